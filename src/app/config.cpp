@@ -1,0 +1,48 @@
+#include "app/config.hpp"
+
+#include "updater/minisign.hpp"
+
+namespace korvane::app {
+namespace {
+
+shell::window_options main_window() {
+  shell::window_options window;
+  window.label = "main";
+  window.title = product_name;
+  window.page = "index.html";
+  window.width = 1200;
+  window.height = 800;
+  window.min_width = 600;
+  window.min_height = 400;
+  window.decorations = false;
+  window.transparent = true;
+  return window;
+}
+
+bool is_manifest_address(const std::string& feed) {
+  const std::string suffix = "/latest.json";
+  return feed.starts_with("https://") && feed.size() > suffix.size() + 8 && feed.ends_with(suffix);
+}
+
+} // namespace
+
+std::expected<shell::context, std::string> make_context() {
+  shell::context ctx;
+  ctx.product_name = product_name;
+  ctx.version = KORVANE_VERSION;
+  ctx.identifier = identifier;
+  ctx.description = description;
+  ctx.windows.push_back(main_window());
+  ctx.updater.feed = KORVANE_UPDATE_FEED;
+  ctx.updater.public_key = KORVANE_UPDATE_PUBKEY;
+  ctx.embedded_root = "/korvane/ui";
+  if (!is_manifest_address(ctx.updater.feed)) {
+    return std::unexpected("the update feed is not an HTTPS address ending in /latest.json");
+  }
+  if (auto key = updater::parse_public_key_base64(ctx.updater.public_key); !key) {
+    return std::unexpected("the update public key is unusable: " + key.error());
+  }
+  return ctx;
+}
+
+} // namespace korvane::app

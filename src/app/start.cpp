@@ -1,0 +1,33 @@
+#include "app/start.hpp"
+
+#include <iostream>
+
+#include "app/config.hpp"
+#include "commands/command_table.hpp"
+#include "shell/application.hpp"
+
+namespace korvane::app {
+
+int run() {
+  shell::builder builder;
+  builder.service(shell::service_kind::dialogs)
+      .service(shell::service_kind::link_opener)
+      .service(shell::service_kind::updater)
+      .service(shell::service_kind::process_control)
+      .handler(commands::command_handler());
+
+  auto context = make_context();
+  if (!context) {
+    std::cerr << "error while creating the application context: " << context.error() << '\n';
+    return 2;
+  }
+
+  auto application = std::move(builder).build(*context);
+  if (!application) {
+    std::cerr << "Fatal error: " << application.error() << '\n';
+    return 1;
+  }
+  return application->run();
+}
+
+} // namespace korvane::app

@@ -1,0 +1,32 @@
+#include "shell/application.hpp"
+
+#include "shell/backend.hpp"
+
+namespace korvane::shell {
+
+application::application(std::unique_ptr<backend_application> backend) : backend_(std::move(backend)) {}
+application::application(application&&) noexcept = default;
+application& application::operator=(application&&) noexcept = default;
+application::~application() = default;
+
+int application::run() { return backend_->run(); }
+
+builder& builder::service(service_kind kind) {
+  services_.push_back(kind);
+  return *this;
+}
+
+builder& builder::handler(command_handler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+std::expected<application, std::string> builder::build(const context& ctx) && {
+  auto backend = make_backend_application(ctx, std::move(services_), std::move(handler_));
+  if (!backend) {
+    return std::unexpected(std::move(backend.error()));
+  }
+  return application(std::move(*backend));
+}
+
+} // namespace korvane::shell

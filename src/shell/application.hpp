@@ -1,0 +1,51 @@
+#pragma once
+// The neutral application API: a builder that takes the shell services and the
+// command handler, and an application that runs the event loop. Each platform
+// backend implements backend.hpp; nothing here names a platform type.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/command.hpp"
+#include "shell/context.hpp"
+
+namespace korvane::shell {
+
+/// The ready-made services a builder can register; the order of registration is kept.
+enum class service_kind { dialogs, link_opener, updater, process_control };
+
+class backend_application;
+
+/// A built application, ready to run its event loop.
+class application {
+public:
+  explicit application(std::unique_ptr<backend_application> backend);
+  application(application&&) noexcept;
+  application& operator=(application&&) noexcept;
+  ~application();
+
+  /// Runs the event loop until the last window is gone; answers the exit status.
+  int run();
+
+private:
+  std::unique_ptr<backend_application> backend_;
+};
+
+/// Collects the services and the command handler, then builds the application.
+class builder {
+public:
+  builder& service(service_kind kind);
+  builder& handler(command_handler handler);
+
+  /// Creates the configured windows and starts loading their pages; fails with
+  /// a text when the desktop cannot be reached or a window cannot be made.
+  [[nodiscard]] std::expected<application, std::string> build(const context& ctx) &&;
+
+private:
+  std::vector<service_kind> services_;
+  command_handler handler_;
+};
+
+} // namespace korvane::shell

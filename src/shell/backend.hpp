@@ -1,0 +1,24 @@
+#pragma once
+// What a platform backend provides to the neutral application API.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/application.hpp"
+
+namespace korvane::shell {
+
+/// One platform's running application.
+class backend_application {
+public:
+  virtual ~backend_application() = default;
+  virtual int run() = 0;
+};
+
+/// Builds the platform's application; implemented once per backend.
+[[nodiscard]] std::expected<std::unique_ptr<backend_application>, std::string>
+make_backend_application(const context& ctx, std::vector<service_kind> services, command_handler handler);
+
+} // namespace korvane::shell

@@ -1,0 +1,71 @@
+#pragma once
+// The command bridge as the application sees it: named calls with an arguments
+// object, answered by a JSON value or an error text.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace korvane::shell {
+
+/// A command's answer: a JSON value (null for commands that return nothing), or
+/// the error text with which the page's call fails.
+using command_result = std::expected<nlohmann::json, std::string>;
+
+/// The arguments object of one call, read key by key. Every accessor fails with
+/// the shell's argument error text (naming the command and the key) when the key
+/// is missing, null, or holds a value of another JSON type.
+class command_args {
+public:
+  virtual ~command_args() = default;
+
+  /// The name of the command these arguments belong to.
+  [[nodiscard]] virtual std::string_view command() const = 0;
+  [[nodiscard]] virtual std::expected<std::string, std::string> string(std::string_view key) const = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> boolean(std::string_view key) const = 0;
+  /// A JSON object, parsed into a value.
+  [[nodiscard]] virtual std::expected<nlohmann::json, std::string> object(std::string_view key) const = 0;
+  [[nodiscard]] virtual std::expected<nlohmann::json, std::string> array(std::string_view key) const = 0;
+  /// A string that may be absent or null.
+  [[nodiscard]] virtual std::expected<std::optional<std::string>, std::string>
+  optional_string(std::string_view key) const = 0;
+};
+
+/// The shell's text for an argument that cannot be decoded.
+[[nodiscard]] std::string argument_error(std::string_view command, std::string_view key,
+                                         std::string_view reason);
+
+/// The shell's text for a command name that nothing answers.
+[[nodiscard]] std::string command_not_found(std::string_view command);
+
+/// The application's single command handler. It answers the calls whose names are
+/// in its table and returns nothing for every other name, which the shell then
+/// rejects with its not-found text.
+using command_handler =
+    std::function<std::optional<command_result>(std::string_view name, const command_args& args)>;
+
+/// Arguments held as a parsed JSON object; used where a call arrives as JSON and in tests.
+class json_command_args final : public command_args {
+public:
+  json_command_args(std::string command, nlohmann::json args);
+
+  [[nodiscard]] std::string_view command() const override { return command_; }
+  [[nodiscard]] std::expected<std::string, std::string> string(std::string_view key) const override;
+  [[nodiscard]] std::expected<bool, std::string> boolean(std::string_view key) const override;
+  [[nodiscard]] std::expected<nlohmann::json, std::string> object(std::string_view key) const override;
+  [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string>
+  optional_string(std::string_view key) const override;
+
+private:
+  [[nodiscard]] std::expected<const nlohmann::json*, std::string> find(std::string_view key) const;
+
+  std::string command_;
+  nlohmann::json args_;
+};
+
+} // namespace korvane::shell

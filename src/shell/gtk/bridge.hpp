@@ -1,0 +1,25 @@
+#pragma once
+// The page → native half of the command bridge: the `korvane` script message
+// handler. The page posts { cmd, args }; every post is answered with the command's
+// value or rejected with its error text.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/command.hpp"
+#include "shell/gtk/service.hpp"
+
+namespace korvane::shell::gtk {
+
+/// Routes one call to whoever answers it: returns false when nobody does.
+using call_router = std::function<bool(std::string_view name, const command_args& args, const reply_fn& reply)>;
+
+/// Registers the handler on `content_manager`. Calls are answered only while the
+/// view shows a page whose address begins with one of `trusted_prefixes`.
+void install_bridge(WebKitUserContentManager* content_manager, WebKitWebView* view,
+                    std::vector<std::string> trusted_prefixes, call_router router);
+
+} // namespace korvane::shell::gtk

@@ -1,0 +1,42 @@
+#pragma once
+// Pieces of the main window that each own one behaviour of the frameless window
+// and its web view.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include "shell/context.hpp"
+
+namespace korvane::shell::gtk {
+
+/// Lets the user resize the frameless window from its edges and corners.
+void install_edge_resize(GtkWindow* window, WebKitWebView* view);
+
+/// Starts moving the window with the pointer, as a press on a title bar would.
+void begin_window_move(GtkWindow* window, guint32 press_time);
+
+/// Files dragged in from other programs become "drag-drop" events for the page
+/// (kinds "enter", "over", "drop", "leave"); the page never sees a browser drop and
+/// never navigates to a dropped file. Drags inside the page are left to WebKit.
+void install_file_drop(WebKitWebView* view,
+                       std::function<void(std::string_view event, const nlohmann::json& payload)> emit);
+
+/// Lets the view navigate only to addresses beginning with `allowed_prefixes`,
+/// about:blank and about:srcdoc; refuses every new window and hands its address
+/// to `new_window_request` when that is set.
+void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allowed_prefixes,
+                             std::function<void(const std::string&)>* new_window_request);
+
+/// True when the process was started for WebDriver (KORVANE_AUTOMATION=1).
+[[nodiscard]] bool automation_requested();
+
+/// Allows WebDriver sessions on `web_context` and hands them `view`.
+void enable_automation(WebKitWebContext* web_context, WebKitWebView* view, const context& ctx);
+
+} // namespace korvane::shell::gtk
