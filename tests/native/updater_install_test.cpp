@@ -1,0 +1,141 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "updater/install.hpp"
+#include "updater_test_support.hpp"
+
+namespace korvane::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text;
+
+const std::string old_program = "#!/bin/sh\necho old korvane\n";
+const std::string new_program = "#!/bin/sh\necho new korvane\n";
+
+class install : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::make_key_pair(folder_.path(), "release");
+    test::make_key_pair(folder_.path(), "other");
+    auto parsed = parse_public_key(read_text(folder_ / "release.pub"));
+    ASSERT_TRUE(parsed) << parsed.error();
+    key_ = *parsed;
+    fs::create_directory(folder_ / "app");
+    target_ = folder_ / "app" / "korvane";
+    test::write_text(target_, old_program);
+    ::chmod(target_.c_str(), 0751);
+    test::write_text(folder_ / "package", new_program);
+  }
+
+  [[nodiscard]] std::vector<std::uint8_t> package() const { return test::read_bytes(folder_ / "package"); }
+
+  [[nodiscard]] std::vector<std::string> app_folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "app")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  static unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+
+  test::temp_folder folder_;
+  public_key key_;
+  fs::path target_;
+};
+
+TEST_F(install, a_verified_package_replaces_the_file_by_rename_and_keeps_its_mode) {
+  // A reader that opened the old file keeps reading the old bytes: the new file is
+  // a different file renamed over the name, never the old one rewritten.
+  const int old_reader = ::open(target_.c_str(), O_RDONLY);
+  ASSERT_GE(old_reader, 0);
+  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+
+  const auto installed = install_package(target_, package(), signature, key_);
+
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(read_text(target_), new_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+  std::string old_bytes(old_program.size(), '\0');
+  ASSERT_EQ(::pread(old_reader, old_bytes.data(), old_bytes.size(), 0), static_cast<ssize_t>(old_bytes.size()));
+  ::close(old_reader);
+  EXPECT_EQ(old_bytes, old_program);
+}
+
+TEST_F(install, a_symbolic_link_is_followed_and_the_real_file_replaced) {
+  const auto link = folder_ / "korvane-link";
+  fs::create_symlink(target_, link);
+  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", true);
+
+  const auto installed = install_package(link, package(), signature, key_);
+
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_text(target_), new_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+}
+
+enum class fault { flipped_byte, other_key, garbage_signature };
+
+class install_refused : public install, public ::testing::WithParamInterface<fault> {};
+
+TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_for_byte_unchanged) {
+  auto bytes = package();
+  std::string signature;
+  switch (GetParam()) {
+  case fault::flipped_byte:
+    signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+    bytes[3] ^= 0x20;
+    break;
+  case fault::other_key:
+    signature = test::sign(folder_.path(), "other", folder_ / "package", false);
+    break;
+  case fault::garbage_signature:
+    signature = "not a signature";
+    break;
+  }
+  const auto before = fs::last_write_time(target_);
+
+  const auto installed = install_package(target_, bytes, signature, key_);
+
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("rejected"), std::string::npos) << installed.error();
+  EXPECT_EQ(read_text(target_), old_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+  EXPECT_EQ(fs::last_write_time(target_), before);
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+}
+
+INSTANTIATE_TEST_SUITE_P(faults, install_refused,
+                         ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature));
+
+TEST_F(install, a_folder_that_cannot_be_written_fails_with_the_system_error_and_leaves_no_file) {
+  if (::geteuid() == 0) {
+    // root writes into read-only folders, so the failure is made by a missing target instead.
+    const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+    const auto installed = install_package(folder_ / "app" / "missing", package(), signature, key_);
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();
+    EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+    return;
+  }
+  ::chmod((folder_ / "app").c_str(), 0555);
+  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+  const auto installed = install_package(target_, package(), signature, key_);
+  ::chmod((folder_ / "app").c_str(), 0755);
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();
+  EXPECT_EQ(read_text(target_), old_program);
+}
+
+} // namespace
+} // namespace korvane::updater
