@@ -1,0 +1,58 @@
+// What the user sees at start: one undecorated 1200 × 800 window titled
+// "korvane", showing the page embedded in the executable, and nothing else.
+
+import { afterEach, describe, expect, it } from "vitest";
+
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
+
+let app: Korvane | undefined;
+afterEach(async () => {
+  await app?.end();
+  app = undefined;
+});
+
+describe("the main window", () => {
+  it("shows the embedded page in an undecorated 1200 × 800 window titled korvane", async () => {
+    app = await launchKorvane();
+    expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
+    expect(await app.browser.getTitle()).toBe("korvane");
+    expect(x11("xdotool", ["getwindowname", app.windowId])).toBe("korvane");
+    const geometry = x11("xdotool", ["getwindowgeometry", app.windowId]);
+    expect(geometry).toContain("Geometry: 1200x800");
+    // The Motif hints carry the decorations flag: 0 means no frame at all.
+    const hints = x11("xprop", ["-id", app.windowId, "_MOTIF_WM_HINTS"]);
+    expect(hints).toMatch(/= 0x2, 0x0,/);
+  });
+
+  it("ignores a file path given on the command line", async () => {
+    app = await launchKorvane({ args: ["/etc/hostname"] });
+    expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
+    expect(x11("xdotool", ["getwindowname", app.windowId])).toBe("korvane");
+  });
+
+  it("cannot be made smaller than 600 × 400", async () => {
+    app = await launchKorvane();
+    x11("xdotool", ["windowsize", "--sync", app.windowId, "300", "200"]);
+    await app.browser.waitUntil(
+      () => x11("xdotool", ["getwindowgeometry", app!.windowId]).includes("Geometry: 600x400"),
+      { timeout: 5000, timeoutMsg: "the window did not settle at its minimum size" },
+    );
+  });
+
+  it("loads no foreign content, even in a frame", async () => {
+    app = await launchKorvane();
+    for (const address of ["https://example.com/", "file:///etc/hostname", "data:text/html,<p>x</p>"]) {
+      // A frame whose navigation is refused never fires its load event.
+      const loaded = await app.browser.executeAsync((target: string, done: (loaded: boolean) => void) => {
+        const frame = document.createElement("iframe");
+        frame.addEventListener("load", () => done(true));
+        setTimeout(() => done(false), 1000);
+        frame.src = target;
+        document.body.append(frame);
+      }, address);
+      expect(loaded, address).toBe(false);
+    }
+    expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
+    await expect(app.invoke("no_such_command")).rejects.toBe("command no_such_command not found");
+  });
+});
