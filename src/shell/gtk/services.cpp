@@ -1,20 +1,21 @@
-#include "shell/gtk/service.hpp"
+#include "shell/gtk/service_factories.hpp"
+
+#include <utility>
 
 namespace korvane::shell::gtk {
-namespace {
 
-/// A registered service that answers nothing yet.
-class idle_service final : public service {
-public:
-  bool handle(std::string_view /*name*/, const command_args& /*args*/, const reply_fn& /*reply*/) override {
-    return false;
+std::unique_ptr<service> make_service(service_kind kind, service_host& host) {
+  switch (kind) {
+  case service_kind::dialogs:
+    return make_dialogs_service(host);
+  case service_kind::link_opener:
+    return make_link_opener_service(host);
+  case service_kind::updater:
+    return make_updater_service(host);
+  case service_kind::process_control:
+    return make_process_control_service(host);
   }
-};
-
-} // namespace
-
-std::unique_ptr<service> make_service(service_kind /*kind*/, service_host& /*host*/) {
-  return std::make_unique<idle_service>();
+  std::unreachable();
 }
 
 } // namespace korvane::shell::gtk

@@ -1,0 +1,265 @@
+// The dialogs service: the question box, the message box, the open and save
+// dialogs, and the shell's own boxes in place of the page's alert and confirm
+// (taken over through the web view's "script-dialog" signal, so the page needs
+// no injected script). Every dialog is shown without a nested main loop and
+// answers the page from its "response" handler.
+
+#include <deque>
+#include <map>
+
+#include "shell/gtk/dialog_parts.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/service_factories.hpp"
+#include "shell/gtk/window_parts.hpp"
+
+namespace korvane::shell::gtk {
+namespace {
+
+constexpr std::string_view dialog_prefix = "shell:dialog.";
+constexpr std::string_view automation_prefix = "shell:automation.";
+
+/// Under WebDriver (KORVANE_AUTOMATION=1) tests may queue the answer of the next
+/// dialog of a kind; the dialog is then built, logged and answered without being
+/// shown. Every dialog, shown or not, is logged as read back from its widget.
+struct automation_seam {
+  std::map<std::string, std::deque<nlohmann::json>, std::less<>> answers;
+  nlohmann::json log = nlohmann::json::array();
+
+  std::optional<nlohmann::json> take(std::string_view kind) {
+    const auto it = answers.find(kind);
+    if (it == answers.end() || it->second.empty()) {
+      return std::nullopt;
+    }
+    auto answer = std::move(it->second.front());
+    it->second.pop_front();
+    return answer;
+  }
+};
+
+struct pending_question {
+  reply_fn reply;
+};
+
+struct pending_chooser {
+  reply_fn reply;
+  GtkFileChooserNative* chooser;
+};
+
+struct pending_script_dialog {
+  WebKitScriptDialog* dialog;
+};
+
+void on_question_response(GtkDialog* dialog, gint response, pending_question* pending) {
+  pending->reply(response == GTK_RESPONSE_YES);
+  delete pending;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void on_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_chooser* pending) {
+  nlohmann::json path = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    gchar_ptr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->chooser)));
+    if (name) {
+      path = name.get();
+    }
+  }
+  pending->reply(std::move(path));
+  g_object_unref(pending->chooser);
+  delete pending;
+}
+
+void on_script_dialog_response(GtkDialog* dialog, gint response, pending_script_dialog* pending) {
+  if (webkit_script_dialog_get_dialog_type(pending->dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(pending->dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
+  }
+  webkit_script_dialog_close(pending->dialog);
+  webkit_script_dialog_unref(pending->dialog);
+  delete pending;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+class dialogs_service final : public service {
+public:
+  explicit dialogs_service(service_host& host) : host_(host) {
+    if (automation_requested()) {
+      seam_.emplace();
+    }
+    g_signal_connect(host_.view, "script-dialog", G_CALLBACK(on_script_dialog), this);
+  }
+  dialogs_service(const dialogs_service&) = delete;
+  dialogs_service& operator=(const dialogs_service&) = delete;
+  ~dialogs_service() override {
+    g_signal_handlers_disconnect_by_data(host_.view, this);
+  }
+
+  bool handle(std::string_view name, const command_args& args, const reply_fn& reply) override {
+    if (name.starts_with(automation_prefix) && seam_) {
+      return handle_automation(name.substr(automation_prefix.size()), args, reply);
+    }
+    if (!name.starts_with(dialog_prefix)) {
+      return false;
+    }
+    const auto operation = name.substr(dialog_prefix.size());
+    if (operation == "ask") {
+      ask(args, reply);
+    } else if (operation == "message") {
+      message(args, reply);
+    } else if (operation == "open") {
+      choose(GTK_FILE_CHOOSER_ACTION_OPEN, args, reply);
+    } else if (operation == "save") {
+      choose(GTK_FILE_CHOOSER_ACTION_SAVE, args, reply);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+private:
+  void ask(const command_args& args, const reply_fn& reply) {
+    auto text = args.string("message");
+    auto title = args.optional_string("title");
+    auto kind = args.optional_string("kind");
+    if (!text || !title || !kind) {
+      reply(std::unexpected(!text ? text.error() : !title ? title.error() : kind.error()));
+      return;
+    }
+    const std::string kind_name = kind->value_or("info");
+    if (kind_name != "warning" && kind_name != "info") {
+      reply(std::unexpected(argument_error(args.command(), "kind", "expected \"warning\" or \"info\"")));
+      return;
+    }
+    GtkWidget* dialog =
+        make_message_dialog(host_.window, title->value_or(host_.ctx->product_name), *text,
+                            kind_name == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_YES_NO);
+    if (auto answer = seam_answer("ask", describe_message_dialog("ask", dialog))) {
+      gtk_widget_destroy(dialog);
+      reply(answer->is_boolean() && answer->get<bool>());
+      return;
+    }
+    g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), new pending_question{reply});
+    gtk_widget_show(dialog);
+  }
+
+  /// The caller is answered at once; the box stays until the user dismisses it.
+  void message(const command_args& args, const reply_fn& reply) {
+    auto text = args.string("message");
+    if (!text) {
+      reply(std::unexpected(text.error()));
+      return;
+    }
+    GtkWidget* dialog =
+        make_message_dialog(host_.window, host_.ctx->product_name, *text, GTK_MESSAGE_INFO, GTK_BUTTONS_OK);
+    if (seam_answer("message", describe_message_dialog("message", dialog))) {
+      gtk_widget_destroy(dialog);
+    } else {
+      g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+      gtk_widget_show(dialog);
+    }
+    reply(nullptr);
+  }
+
+  void choose(GtkFileChooserAction action, const command_args& args, const reply_fn& reply) {
+    const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    auto filters = args.array("filters");
+    std::expected<std::optional<std::string>, std::string> default_path = std::optional<std::string>{};
+    if (save) {
+      default_path = args.optional_string("default_path");
+    }
+    if (!filters || !default_path) {
+      reply(std::unexpected(!filters ? filters.error() : default_path.error()));
+      return;
+    }
+    auto chooser = make_file_chooser(host_.window, action, save ? "Save File" : "Open File", *filters,
+                                     *default_path);
+    if (!chooser) {
+      reply(std::unexpected(argument_error(args.command(), "filters", chooser.error())));
+      return;
+    }
+    const std::string_view kind = save ? "save" : "open";
+    if (auto answer = seam_answer(kind, describe_file_chooser(kind, *chooser))) {
+      g_object_unref(*chooser);
+      reply(answer->is_string() ? *answer : nlohmann::json(nullptr));
+      return;
+    }
+    auto* pending = new pending_chooser{reply, *chooser};
+    g_signal_connect(*chooser, "response", G_CALLBACK(on_chooser_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(*chooser));
+  }
+
+  static gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog,
+                                   dialogs_service* self) {
+    const auto type = webkit_script_dialog_get_dialog_type(script_dialog);
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+      return FALSE;
+    }
+    const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+    GtkWidget* dialog = make_message_dialog(
+        self->host_.window, self->host_.ctx->product_name, webkit_script_dialog_get_message(script_dialog),
+        confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK);
+    const std::string_view kind = confirm ? "confirm" : "alert";
+    if (auto answer = self->seam_answer(kind, describe_message_dialog(kind, dialog))) {
+      gtk_widget_destroy(dialog);
+      if (confirm) {
+        webkit_script_dialog_confirm_set_confirmed(script_dialog, answer->is_boolean() && answer->get<bool>());
+      }
+      return TRUE;
+    }
+    g_signal_connect(dialog, "response", G_CALLBACK(on_script_dialog_response),
+                     new pending_script_dialog{webkit_script_dialog_ref(script_dialog)});
+    gtk_widget_show(dialog);
+    return TRUE;
+  }
+
+  std::optional<nlohmann::json> seam_answer(std::string_view kind, nlohmann::json description) {
+    if (!seam_) {
+      return std::nullopt;
+    }
+    auto answer = seam_->take(kind);
+    description["answered"] = answer ? "queued" : "shown";
+    seam_->log.push_back(std::move(description));
+    return answer;
+  }
+
+  bool handle_automation(std::string_view operation, const command_args& args, const reply_fn& reply) {
+    if (operation == "dialog_log") {
+      reply(seam_->log);
+    } else if (operation == "queue_dialog_answer") {
+      auto kind = args.string("kind");
+      if (!kind) {
+        reply(std::unexpected(kind.error()));
+        return true;
+      }
+      // Question boxes take a boolean `value`, file dialogs a path or null; boxes with one button none.
+      nlohmann::json value = nullptr;
+      if (*kind == "ask" || *kind == "confirm") {
+        auto yes = args.boolean("value");
+        if (!yes) {
+          reply(std::unexpected(yes.error()));
+          return true;
+        }
+        value = *yes;
+      } else if (*kind == "open" || *kind == "save") {
+        auto path = args.optional_string("value");
+        if (!path) {
+          reply(std::unexpected(path.error()));
+          return true;
+        }
+        value = *path ? nlohmann::json(**path) : nlohmann::json(nullptr);
+      }
+      seam_->answers[*kind].push_back(std::move(value));
+      reply(nullptr);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  service_host& host_;
+  std::optional<automation_seam> seam_;
+};
+
+} // namespace
+
+std::unique_ptr<service> make_dialogs_service(service_host& host) { return std::make_unique<dialogs_service>(host); }
+
+} // namespace korvane::shell::gtk
