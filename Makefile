@@ -1,0 +1,43 @@
+# korvane: `make run` starts the editor, `make test` runs every check.
+# Both install whatever is missing first (Debian packages, npm packages).
+
+BUILD_DIR := build
+JOBS := $(shell nproc)
+
+.PHONY: all deps build run test lint native-test ui-test e2e format clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run.sh
+
+test: build
+	@scripts/lint.sh
+	@$(MAKE) --no-print-directory native-test ui-test e2e
+
+lint: deps
+	@scripts/lint.sh
+
+native-test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+ui-test: deps
+	@cd ui && npx vitest run
+
+e2e: build
+	@cd tests/e2e && dbus-run-session -- npx vitest run
+
+format: deps
+	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \
+		'cmake/*.cpp' 'tests/e2e/support/*.c' | xargs clang-format -i
+	@cd ui && npx prettier --write --log-level warn . && ../ui/node_modules/.bin/prettier --write --log-level warn ../tests/e2e
+
+clean:
+	rm -rf $(BUILD_DIR) ui/dist

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Format checks, linters and type checks for both halves.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' 'cmake/*.cpp' 'tests/e2e/support/*.c')
+echo "clang-format: ${#cpp_files[@]} files"
+clang-format --dry-run -Werror "${cpp_files[@]}"
+
+echo "page: prettier, eslint, svelte-check"
+(cd ui && npx prettier --check --log-level warn . && npx eslint . --max-warnings 0 && npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings --output human | tail -1)
+
+echo "end-to-end tests: prettier, tsc"
+ui/node_modules/.bin/prettier --check --log-level warn tests/e2e
+(cd tests/e2e && npx tsc --noEmit -p .)
