@@ -3,7 +3,9 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { spawnSync } from "node:child_process";
+
+import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
 
 let app: Korvane | undefined;
 afterEach(async () => {
@@ -54,5 +56,12 @@ describe("the main window", () => {
     }
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
     await expect(app.invoke("no_such_command")).rejects.toBe("command no_such_command not found");
+  });
+
+  it("reports a start without a display as a fatal error with status 1", () => {
+    const { DISPLAY: _display, WAYLAND_DISPLAY: _wayland, ...environment } = process.env;
+    const result = spawnSync(korvaneBinary, [], { env: environment, encoding: "utf8", timeout: 20_000 });
+    expect(result.status).toBe(1);
+    expect(result.stderr).toMatch(/^Fatal error: .+\n$/m);
   });
 });

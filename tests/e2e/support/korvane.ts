@@ -74,7 +74,11 @@ async function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Pr
   }
 }
 
-async function runInPage<T>(browser: WebdriverIO.Browser, fn: (...args: never[]) => unknown, args: unknown[]) {
+async function runInPage<T>(
+  browser: WebdriverIO.Browser,
+  fn: (...args: never[]) => unknown,
+  args: unknown[],
+) {
   const answer = (await browser.executeAsync(
     (source: string, argsJson: string, done: (result: string) => void) => {
       const id = `korvane-e2e-${Math.random().toString(36).slice(2)}`;
@@ -161,7 +165,8 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
     }, 10_000);
 
     let ended = false;
-    const inPage = <T>(fn: (...args: never[]) => unknown, ...args: unknown[]) => runInPage<T>(browser, fn, args);
+    const inPage = <T>(fn: (...args: never[]) => unknown, ...args: unknown[]) =>
+      runInPage<T>(browser, fn, args);
     return {
       browser,
       configDir,
@@ -177,7 +182,9 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
         );
       },
       async exitStatus(timeoutMs = 15_000) {
-        if (!(await poll(() => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim() !== "", timeoutMs))) {
+        if (
+          !(await poll(() => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim() !== "", timeoutMs))
+        ) {
           throw new Error("the program did not end");
         }
         return Number(readFileSync(exitFile, "utf8").trim());
@@ -193,7 +200,9 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
   } catch (error) {
     const log = driver.output();
     await cleanUp();
-    throw new Error(`${error instanceof Error ? error.message : String(error)}\n--- driver output ---\n${log}`);
+    throw new Error(
+      `${error instanceof Error ? error.message : String(error)}\n--- driver output ---\n${log}`,
+    );
   }
 }
 
