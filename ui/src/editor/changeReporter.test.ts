@@ -1,0 +1,44 @@
+import { EditorSelection } from "@codemirror/state";
+import { describe, expect, it } from "vitest";
+
+import { editorWith, press } from "./editorTestHarness";
+
+type Report = ["change", string] | ["cursor", number, number, number];
+
+function reportingEditor(marked: string): { view: ReturnType<typeof editorWith>; reports: Report[] } {
+  const reports: Report[] = [];
+  const view = editorWith(
+    marked,
+    {},
+    {
+      onchange: (text) => reports.push(["change", text]),
+      oncursorchange: (line, column, length) => reports.push(["cursor", line, column, length]),
+    },
+  );
+  reports.length = 0;
+  return { view, reports };
+}
+
+describe("change and cursor reports", () => {
+  it.each([
+    ["after the second character of line 3", "ab\ncd\nef|gh", 3, 3, 10],
+    ["at the document start", "|ab", 1, 1, 2],
+    ["after a character outside the basic plane", "x\n😀|y", 2, 3, 5],
+    ["after two of them", "😀😀|", 1, 5, 4],
+    ["in an empty document", "|", 1, 1, 0],
+    ["after a tab", "\t|a", 1, 2, 2],
+  ])("report the cursor %s", (_where, marked, line, column, length) => {
+    const { view, reports } = reportingEditor(marked.replace("|", ""));
+    view.dispatch({ selection: EditorSelection.single(marked.indexOf("|")) });
+    expect(reports).toEqual([["cursor", line, column, length]]);
+  });
+
+  it("hand over the whole text before the cursor on an edit", () => {
+    const { view, reports } = reportingEditor("ab|");
+    press(view, "Enter");
+    expect(reports).toEqual([
+      ["change", "ab\n"],
+      ["cursor", 2, 1, 3],
+    ]);
+  });
+});

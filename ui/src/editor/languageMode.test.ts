@@ -1,0 +1,111 @@
+import { ensureSyntaxTree, language } from "@codemirror/language";
+import { EditorState } from "@codemirror/state";
+import { describe, expect, it } from "vitest";
+
+import { editorWith, markedText, press, typeText } from "./editorTestHarness";
+import { hasLanguageMode, languageMode } from "./languageMode";
+import { languageIds } from "./languages";
+
+interface CommentTokens {
+  line?: string;
+  block?: { open: string; close: string };
+}
+
+function commentTokens(id: string, doc = "x"): CommentTokens | undefined {
+  const state = EditorState.create({ doc, extensions: languageMode(id) ?? [] });
+  return state.languageDataAt<CommentTokens>("commentTokens", 0)[0];
+}
+
+describe("language modes", () => {
+  it.each([
+    ["javascript", "javascript", "//", "/*"],
+    ["typescript", "typescript", "//", "/*"],
+    ["jsx", "javascript", "//", "/*"],
+    ["tsx", "typescript", "//", "/*"],
+    ["html", "html", undefined, "<!--"],
+    ["css", "css", undefined, "/*"],
+    ["python", "python", "#", undefined],
+    ["rust", "rust", "//", "/*"],
+    ["json", "json", undefined, undefined],
+    ["markdown", "markdown", undefined, "<!--"],
+    ["yaml", "yaml", "#", undefined],
+  ])("gives %s the %s parser with line comment %j and block comment %j", (id, parser, line, block) => {
+    const state = EditorState.create({ extensions: languageMode(id) ?? [] });
+    expect(state.facet(language)?.name).toBe(parser);
+    const tokens = commentTokens(id);
+    expect([tokens?.line, tokens?.block?.open]).toEqual([line, block]);
+  });
+
+  it("has a mode for exactly the eleven coloured identifiers", () => {
+    expect(languageIds.filter(hasLanguageMode)).toEqual([
+      "javascript",
+      "typescript",
+      "jsx",
+      "tsx",
+      "html",
+      "css",
+      "python",
+      "rust",
+      "json",
+      "markdown",
+      "yaml",
+    ]);
+    expect(languageMode("xml")).toBeUndefined();
+    expect(languageMode("constructor")).toBeUndefined();
+  });
+
+  it("leaves fenced code in Markdown uncoloured by its language", () => {
+    const doc = "```js\nlet x = 1;\n```\n";
+    const state = EditorState.create({ doc, extensions: languageMode("markdown") ?? [] });
+    const names: string[] = [];
+    ensureSyntaxTree(state, doc.length)?.iterate({ enter: (node) => void names.push(node.name) });
+    expect(names).toContain("CodeText");
+    expect(names).not.toContain("VariableDefinition");
+  });
+});
+
+describe("Markdown list and quote continuation", () => {
+  it.each([
+    ["continues an ordered list with the next number", "1. one|", "Enter", "1. one\n2. |"],
+    ["renumbers the items after", "1. one|\n2. two", "Enter", "1. one\n2. |\n3. two"],
+    ["continues a bullet list", "- a|", "Enter", "- a\n- |"],
+    ["continues a quote", "> q|", "Enter", "> q\n> |"],
+    ["ends a list on an item holding only its marker", "1. one\n2. |", "Enter", "1. one\n|"],
+    ["ends a quote on a line holding only its marker", "> q\n> |", "Enter", "> q\n|"],
+    ["ends a list on its first, empty item", "- |", "Enter", "|"],
+    ["ends a nested list level on an empty item", "- a\n  - |", "Enter", "- a\n- |"],
+    ["leaves Enter in a fenced block to the editor", "```\n  code|\n```", "Enter", "```\n  code\n  |\n```"],
+    ["leaves Enter outside lists to the editor", "  text|", "Enter", "  text\n  |"],
+    ["leaves a quote marker inside a fenced block alone", "```\n> |\n```", "Enter", "```\n> \n|\n```"],
+    ["removes a bullet marker with Backspace", "- |", "Backspace", "|"],
+  ])("%s", (_behaviour, before, key, after) => {
+    const view = editorWith(before, { language: "markdown" });
+    expect(press(view, key)).toBe(true);
+    expect(markedText(view)).toBe(after);
+  });
+});
+
+describe("tag completion", () => {
+  it.each([
+    ["html", "<div|", ">", "<div>|</div>"],
+    ["html", "<br|", ">", "<br>|"],
+    ["html", "<img src=x|", ">", "<img src=x>|"],
+    ["html", "<p>a</p><p|</p>", ">", "<p>a</p><p>|</p>"],
+    ["html", "<div><|", "/", "<div></div>|"],
+    ["jsx", "const a = <span|", ">", "const a = <span>|</span>"],
+    ["jsx", "const a = <|", ">", "const a = <>|</>"],
+    ["tsx", "const a = <b|", ">", "const a = <b>|</b>"],
+    ["markdown", "Text\n\n<div|", ">", "Text\n\n<div>|</div>"],
+    ["javascript", "a <b|", ">", "a <b>|"],
+  ])("in %s turns %j plus typed %j into %j", (language, before, typed, after) => {
+    const view = editorWith(before, { language });
+    typeText(view, typed);
+    expect(markedText(view)).toBe(after);
+  });
+
+  it("does not complete pasted text", () => {
+    const view = editorWith("<div|", { language: "html" });
+    view.dispatch(view.state.replaceSelection(">"), { userEvent: "input.paste" });
+    expect(view.state.doc.toString()).toBe("<div>");
+  });
+});
