@@ -1,0 +1,79 @@
+// The shell's dialogs as the page uses them: the Yes/No question box, the
+// message box, and the open and save file dialogs.
+
+import { invoke } from "./invoke";
+
+/** The look of a question box. */
+export type DialogKind = "warning" | "info";
+
+/** One entry of a file dialog's filter list; the extension "*" means any file. */
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** Options of a question box. */
+export interface AskOptions {
+  title?: string;
+  kind?: DialogKind;
+}
+
+/** Options of the open dialog. */
+export interface OpenOptions {
+  filters?: DialogFilter[];
+}
+
+/** Options of the save dialog. */
+export interface SaveOptions {
+  filters?: DialogFilter[];
+  /** A file name, or a path whose folder the dialog starts in. */
+  defaultPath?: string;
+}
+
+/**
+ * Puts filters in the form the shell reads: names kept, extensions without a
+ * leading dot or "*." (so "*.md", ".md" and "md" all mean the same), empty ones
+ * dropped, and the order left as given, since the first filter is the one shown.
+ */
+export function shapeFilters(filters: DialogFilter[] = []): DialogFilter[] {
+  return filters.map((filter) => ({
+    name: filter.name,
+    extensions: filter.extensions
+      .map((extension) => extension.trim())
+      .map((extension) => (extension === "*" || extension === "*.*" ? "*" : extension.replace(/^\*?\./, "")))
+      .filter((extension) => extension.length > 0),
+  }));
+}
+
+/** Asks a Yes/No question; true only when the user answered Yes. */
+export async function ask(message: string, options: AskOptions = {}): Promise<boolean> {
+  const answer = await invoke<unknown>("shell:dialog.ask", {
+    message,
+    title: options.title ?? null,
+    kind: options.kind ?? "info",
+  });
+  return answer === true;
+}
+
+/**
+ * Shows a message box with one button. The box stays until dismissed, but the
+ * caller goes on at once; a failure to show it is ignored.
+ */
+export function message(text: string): void {
+  invoke("shell:dialog.message", { message: text }).catch(() => undefined);
+}
+
+/** Lets the user pick one existing file; null when cancelled. */
+export async function open(options: OpenOptions = {}): Promise<string | null> {
+  const path = await invoke<string | null>("shell:dialog.open", { filters: shapeFilters(options.filters) });
+  return typeof path === "string" ? path : null;
+}
+
+/** Lets the user pick where to save; null when cancelled. Replacing a file is confirmed in the dialog. */
+export async function save(options: SaveOptions = {}): Promise<string | null> {
+  const path = await invoke<string | null>("shell:dialog.save", {
+    filters: shapeFilters(options.filters),
+    default_path: options.defaultPath ?? null,
+  });
+  return typeof path === "string" ? path : null;
+}
