@@ -14,7 +14,7 @@ int run() {
       .service(shell::service_kind::link_opener)
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
-      .handler(commands::command_handler());
+      .handler(commands::command_handler(identifier));
 
   auto context = make_context();
   if (!context) {

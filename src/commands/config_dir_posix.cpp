@@ -1,0 +1,45 @@
+#include "commands/config_dir.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace korvane::commands {
+
+namespace {
+
+std::filesystem::path home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  // Without HOME the account database still knows the user's home.
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> user_config_root() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr) {
+    const std::filesystem::path configured(xdg);
+    if (configured.is_absolute()) {
+      return configured;
+    }
+  }
+  const std::filesystem::path home = home_dir();
+  if (home.empty()) {
+    return std::unexpected("unable to determine the home directory for the configuration directory");
+  }
+  return home / ".config";
+}
+
+} // namespace korvane::commands

@@ -1,0 +1,39 @@
+#include "commands/file_commands.hpp"
+
+#include "commands/config_dir.hpp"
+#include "commands/file_system.hpp"
+#include "commands/utf8.hpp"
+
+namespace korvane::commands {
+
+shell::command_result read_file(const std::string& path) {
+  auto bytes = read_whole_file(path_from_utf8(path));
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  if (!is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string(invalid_utf8_text));
+  }
+  return nlohmann::json(std::move(*bytes));
+}
+
+shell::command_result write_file(const std::string& path, const std::string& content) {
+  const std::filesystem::path target = path_from_utf8(path);
+  if (auto created = make_directories(target.parent_path()); !created) {
+    return std::unexpected(std::move(created.error()));
+  }
+  if (auto written = write_file_atomically(target, content); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return nullptr;
+}
+
+shell::command_result get_config_dir(std::string_view identifier) {
+  auto folder = config_dir(identifier);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  return path_to_utf8(*folder);
+}
+
+} // namespace korvane::commands

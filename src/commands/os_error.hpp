@@ -1,0 +1,16 @@
+#pragma once
+// Operating-system failures as the page reads them: the system's message for the
+// error code, a blank, and "(os error N)".
+
+#include <string>
+
+namespace korvane::commands {
+
+/// The text for the system error `code`, such as
+/// "No such file or directory (os error 2)".
+[[nodiscard]] std::string os_error_text(int code);
+
+/// The text for the calling thread's last system error.
+[[nodiscard]] std::string last_os_error_text();
+
+} // namespace korvane::commands

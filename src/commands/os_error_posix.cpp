@@ -1,0 +1,14 @@
+#include "commands/os_error.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+namespace korvane::commands {
+
+std::string os_error_text(int code) {
+  return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string last_os_error_text() { return os_error_text(errno); }
+
+} // namespace korvane::commands

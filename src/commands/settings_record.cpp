@@ -1,0 +1,181 @@
+#include "commands/settings.hpp"
+
+#include <charconv>
+#include <limits>
+#include <set>
+
+namespace korvane::commands {
+
+namespace {
+
+using nlohmann::json;
+
+// Reads the fields of one object, keeping the first failure.
+class field_reader {
+public:
+  explicit field_reader(const json& object) : object_(object) {}
+
+  void text(const char* key, std::string& field, bool required) {
+    if (const json* value = find(key, required); value != nullptr) {
+      if (!value->is_string()) {
+        return fail(key, "a string");
+      }
+      field = value->get<std::string>();
+    }
+  }
+
+  void flag(const char* key, bool& field, bool required) {
+    if (const json* value = find(key, required); value != nullptr) {
+      if (!value->is_boolean()) {
+        return fail(key, "a boolean");
+      }
+      field = value->get<bool>();
+    }
+  }
+
+  void unsigned32(const char* key, std::uint32_t& field, bool required) {
+    if (const json* value = find(key, required); value != nullptr) {
+      constexpr auto max = std::numeric_limits<std::uint32_t>::max();
+      const bool in_range = value->is_number_unsigned()  ? value->get<std::uint64_t>() <= max
+                            : value->is_number_integer() ? value->get<std::int64_t>() >= 0 &&
+                                                               value->get<std::int64_t>() <= std::int64_t{max}
+                                                         : false;
+      if (!in_range) {
+        return fail(key, "an integer from 0 to 4294967295");
+      }
+      field = static_cast<std::uint32_t>(value->get<std::uint64_t>());
+    }
+  }
+
+  void single(const char* key, float& field, bool required) {
+    if (const json* value = find(key, required); value != nullptr) {
+      if (!value->is_number()) {
+        return fail(key, "a number");
+      }
+      field = static_cast<float>(value->get<double>());
+    }
+  }
+
+  void text_list(const char* key, std::vector<std::string>& field, bool required) {
+    if (const json* value = find(key, required); value != nullptr) {
+      if (!value->is_array()) {
+        return fail(key, "an array of strings");
+      }
+      std::vector<std::string> items;
+      for (const json& item : *value) {
+        if (!item.is_string()) {
+          return fail(key, "an array of strings");
+        }
+        items.push_back(item.get<std::string>());
+      }
+      field = std::move(items);
+    }
+  }
+
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+private:
+  const json* find(const char* key, bool required) {
+    if (!error_.empty()) {
+      return nullptr;
+    }
+    const auto it = object_.find(key);
+    if (it == object_.end()) {
+      if (required) {
+        error_ = std::string("missing field `") + key + "`";
+      }
+      return nullptr;
+    }
+    return &*it;
+  }
+
+  void fail(const char* key, const char* expected) {
+    error_ = std::string("invalid value for `") + key + "`: expected " + expected;
+  }
+
+  const json& object_;
+  std::string error_;
+};
+
+// A float as the double whose shortest decimal form is the float's own, so that
+// the page sees 1.1 rather than 1.100000023841858.
+double as_shortest_double(float value) {
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double result = value;
+  std::from_chars(buffer, written.ptr, result);
+  return result;
+}
+
+} // namespace
+
+std::expected<settings, std::string> decode_settings(const json& object) {
+  if (!object.is_object()) {
+    return std::unexpected(std::string("expected an object"));
+  }
+  settings record;
+  field_reader read(object);
+  read.text("theme", record.theme, true);
+  read.unsigned32("fontSize", record.font_size, true);
+  read.text("fontFamily", record.font_family, true);
+  read.flag("lineNumbers", record.line_numbers, true);
+  read.flag("wordWrap", record.word_wrap, true);
+  read.text("language", record.language, false);
+  read.unsigned32("uiRadius", record.ui_radius, false);
+  read.unsigned32("windowRadius", record.window_radius, false);
+  read.unsigned32("uiOpacity", record.ui_opacity, false);
+  read.single("lineHeight", record.line_height, false);
+  read.flag("cursorBlink", record.cursor_blink, false);
+  read.text_list("recentFiles", record.recent_files, false);
+  read.unsigned32("tabSize", record.tab_size, false);
+  read.flag("showTabs", record.show_tabs, false);
+  read.flag("showLineEndings", record.show_line_endings, false);
+  if (!read.error().empty()) {
+    return std::unexpected(read.error());
+  }
+  return record;
+}
+
+std::expected<settings, std::string> parse_settings_file(std::string_view text) {
+  // JSON text never starts with a byte-order mark; the reader would skip one silently.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    return std::unexpected(std::string("a byte-order mark is not JSON"));
+  }
+  // The reader keeps the last of two equal keys; the file counts as unreadable instead.
+  std::set<std::string> seen;
+  bool repeated = false;
+  const json::parser_callback_t watch_keys = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second) {
+      repeated = true;
+    }
+    return true;
+  };
+  const json document = json::parse(text, watch_keys, false);
+  if (document.is_discarded()) {
+    return std::unexpected(std::string("not a JSON document"));
+  }
+  if (repeated) {
+    return std::unexpected(std::string("a key occurs twice"));
+  }
+  return decode_settings(document);
+}
+
+json settings_to_json(const settings& record) {
+  return json{{"theme", record.theme},
+              {"fontSize", record.font_size},
+              {"fontFamily", record.font_family},
+              {"lineNumbers", record.line_numbers},
+              {"wordWrap", record.word_wrap},
+              {"language", record.language},
+              {"uiRadius", record.ui_radius},
+              {"windowRadius", record.window_radius},
+              {"uiOpacity", record.ui_opacity},
+              {"lineHeight", as_shortest_double(record.line_height)},
+              {"cursorBlink", record.cursor_blink},
+              {"recentFiles", record.recent_files},
+              {"tabSize", record.tab_size},
+              {"showTabs", record.show_tabs},
+              {"showLineEndings", record.show_line_endings}};
+}
+
+} // namespace korvane::commands

@@ -1,0 +1,151 @@
+#include "commands/theme_store.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/config_dir.hpp"
+#include "commands/file_system.hpp"
+#include "commands/json_check.hpp"
+#include "commands/utf8.hpp"
+
+namespace korvane::commands {
+
+namespace {
+
+constexpr const char* invalid_filename = "Invalid filename";
+
+std::expected<std::filesystem::path, std::string> theme_folder(std::string_view identifier) {
+  auto folder = config_dir(identifier);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  return *folder / "themes";
+}
+
+// Windows reads "C:name" as a path relative to drive C's current folder; such a
+// name is refused on every system so that a theme name means the same everywhere.
+bool starts_with_drive(std::string_view name) {
+  const auto letter = static_cast<unsigned char>(name.empty() ? '\0' : name[0]);
+  const bool ascii_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return name.size() >= 2 && ascii_letter && name[1] == ':';
+}
+
+// The checked path of a theme file, after the name check and the folder lookup.
+std::expected<std::filesystem::path, std::string> checked_theme_path(std::string_view identifier,
+                                                                    std::string_view name) {
+  if (auto valid = check_theme_name(name); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  auto folder = theme_folder(identifier);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  return theme_file_path(*folder, name);
+}
+
+} // namespace
+
+std::expected<void, std::string> check_theme_name(std::string_view name) {
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos ||
+      name.find("..") != std::string_view::npos) {
+    return std::unexpected(invalid_filename);
+  }
+  if (!name.ends_with(theme_suffix)) {
+    return std::unexpected("Filename must end with " + std::string(theme_suffix));
+  }
+  return {};
+}
+
+std::expected<std::filesystem::path, std::string> theme_file_path(const std::filesystem::path& folder,
+                                                                  std::string_view name) {
+  if (starts_with_drive(name)) {
+    return std::unexpected(invalid_filename);
+  }
+  std::filesystem::path joined = folder / path_from_utf8(name);
+  // Component by component, so that "themes-other" never passes for "themes".
+  auto inside = joined.begin();
+  for (const auto& component : folder) {
+    if (inside == joined.end() || *inside != component) {
+      return std::unexpected(invalid_filename);
+    }
+    ++inside;
+  }
+  return joined;
+}
+
+shell::command_result list_custom_themes(std::string_view identifier) {
+  auto folder = theme_folder(identifier);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  if (!path_exists(*folder)) {
+    return nlohmann::json::array();
+  }
+  auto names = list_directory_names(*folder);
+  if (!names) {
+    return std::unexpected(std::move(names.error()));
+  }
+  std::vector<std::string> themes;
+  for (std::string& name : *names) {
+    if (name.ends_with(theme_suffix)) {
+      themes.push_back(std::move(name));
+    }
+  }
+  // std::string compares as unsigned bytes, which is UTF-8 byte order.
+  std::sort(themes.begin(), themes.end());
+  return themes;
+}
+
+shell::command_result load_custom_theme(std::string_view identifier, const std::string& filename) {
+  const auto path = checked_theme_path(identifier, filename);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  auto bytes = read_whole_file(*path);
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  if (!is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string(invalid_utf8_text));
+  }
+  return nlohmann::json(std::move(*bytes));
+}
+
+shell::command_result save_custom_theme(std::string_view identifier, const std::string& filename,
+                                        const std::string& content) {
+  const auto folder = theme_folder(identifier);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  // The folder comes first: a refused name still leaves it in place.
+  if (auto created = make_directories(*folder); !created) {
+    return std::unexpected(std::move(created.error()));
+  }
+  if (auto valid = check_theme_name(filename); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  const auto path = theme_file_path(*folder, filename);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  if (auto error = json_syntax_error(content)) {
+    return std::unexpected("Invalid theme JSON: " + *error);
+  }
+  if (auto written = write_file_atomically(*path, content); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return nullptr;
+}
+
+shell::command_result delete_custom_theme(std::string_view identifier, const std::string& filename) {
+  const auto path = checked_theme_path(identifier, filename);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  if (auto removed = remove_file_if_present(*path); !removed) {
+    return std::unexpected(std::move(removed.error()));
+  }
+  return nullptr;
+}
+
+} // namespace korvane::commands

@@ -1,0 +1,39 @@
+#pragma once
+// The custom theme store: theme files kept as opaque JSON text in the `themes`
+// folder of the configuration directory.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "shell/command.hpp"
+
+namespace korvane::commands {
+
+/// The ending every theme file name has.
+inline constexpr std::string_view theme_suffix = ".korvane-theme.json";
+
+/// Checks that `name` is a plain file name with the theme suffix; fails with
+/// "Invalid filename" or "Filename must end with .korvane-theme.json".
+[[nodiscard]] std::expected<void, std::string> check_theme_name(std::string_view name);
+
+/// The path of theme file `name` inside `folder`, or "Invalid filename" when the
+/// joined path would not lie inside the folder.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> theme_file_path(const std::filesystem::path& folder,
+                                                                                 std::string_view name);
+
+/// `list_custom_themes`: the theme file names in the folder, sorted by their UTF-8 bytes.
+[[nodiscard]] shell::command_result list_custom_themes(std::string_view identifier);
+
+/// `load_custom_theme`: the text of one theme file.
+[[nodiscard]] shell::command_result load_custom_theme(std::string_view identifier, const std::string& filename);
+
+/// `save_custom_theme`: stores well-formed JSON `content` under `filename`. Answers null.
+[[nodiscard]] shell::command_result save_custom_theme(std::string_view identifier, const std::string& filename,
+                                                      const std::string& content);
+
+/// `delete_custom_theme`: removes one theme file; a missing file counts as removed.
+[[nodiscard]] shell::command_result delete_custom_theme(std::string_view identifier, const std::string& filename);
+
+} // namespace korvane::commands

@@ -1,0 +1,79 @@
+// Dispatch: which names the handler answers, and argument errors that stop a
+// command before it touches the disk.
+#include <gtest/gtest.h>
+
+#include "commands_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::testing_support::command_test;
+using korvane::testing_support::file_bytes;
+using korvane::testing_support::put_file;
+using nlohmann::json;
+
+class command_table : public command_test {};
+
+TEST_F(command_table, names_outside_the_table_are_not_handled) {
+  for (const char* name : {"Read_File", "READ_FILE", "read_file ", "readFile", "open_file", "", "shell:dialog.ask",
+                           "get_settings\n", "Get_Config_Dir"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(call(name).has_value());
+  }
+}
+
+TEST_F(command_table, every_command_of_the_table_is_handled) {
+  put_file(root() / "doc.txt", "text");
+  const std::pair<const char*, json> calls[] = {
+      {"read_file", {{"path", (root() / "doc.txt").string()}}},
+      {"write_file", {{"path", (root() / "out.txt").string()}, {"content", "x"}}},
+      {"get_settings", json::object()},
+      {"save_settings",
+       {{"settings", {{"theme", "dark"}, {"fontSize", 14}, {"fontFamily", "m"}, {"lineNumbers", true}, {"wordWrap", false}}}}},
+      {"get_config_dir", json::object()},
+      {"list_system_fonts", json::object()},
+      {"list_custom_themes", json::object()},
+      {"save_custom_theme", {{"filename", "A.korvane-theme.json"}, {"content", "{}"}}},
+      {"load_custom_theme", {{"filename", "A.korvane-theme.json"}}},
+      {"delete_custom_theme", {{"filename", "A.korvane-theme.json"}}},
+  };
+  for (const auto& [name, args] : calls) {
+    SCOPED_TRACE(name);
+    const auto answer = call(name, args);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->has_value()) << answer->error();
+  }
+}
+
+TEST_F(command_table, a_missing_or_mistyped_argument_stops_the_command_before_the_disk) {
+  const std::string target = (root() / "made" / "doc.txt").string();
+  const struct {
+    const char* command;
+    json args;
+    const char* key;
+  } cases[] = {
+      {"read_file", json::object(), "path"},
+      {"read_file", {{"path", nullptr}}, "path"},
+      {"write_file", {{"content", "x"}}, "path"},
+      {"write_file", {{"path", target}}, "content"},
+      {"write_file", {{"path", target}, {"content", 5}}, "content"},
+      {"save_settings", json::object(), "settings"},
+      {"save_settings", {{"settings", json::array()}}, "settings"},
+      {"load_custom_theme", {{"filename", true}}, "filename"},
+      {"save_custom_theme", {{"filename", "A.korvane-theme.json"}}, "content"},
+      {"save_custom_theme", {{"content", "{}"}}, "filename"},
+      {"delete_custom_theme", json::object(), "filename"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.command) + " " + sample.args.dump());
+    const auto answer = call(sample.command, sample.args);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(answer->has_value());
+    EXPECT_EQ(answer->error().find(korvane::shell::argument_error(sample.command, sample.key, "")), 0u)
+        << answer->error();
+  }
+  EXPECT_FALSE(fs::exists(root() / "made"));
+  EXPECT_FALSE(fs::exists(config_dir())) << "neither settings nor the theme folder were created";
+}
+
+} // namespace

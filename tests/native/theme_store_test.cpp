@@ -1,0 +1,159 @@
+// The custom theme store: name checks, JSON check, listing order and the folder.
+#include <gtest/gtest.h>
+
+#include "commands_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::testing_support::command_test;
+using korvane::testing_support::file_bytes;
+using korvane::testing_support::put_file;
+using nlohmann::json;
+
+constexpr const char* invalid_filename = "Invalid filename";
+constexpr const char* missing_suffix = "Filename must end with .korvane-theme.json";
+
+class theme_store : public command_test {
+protected:
+  korvane::shell::command_result save(const std::string& filename, const std::string& content) {
+    return run("save_custom_theme", json{{"filename", filename}, {"content", content}});
+  }
+  korvane::shell::command_result load(const std::string& filename) {
+    return run("load_custom_theme", json{{"filename", filename}});
+  }
+  korvane::shell::command_result remove(const std::string& filename) {
+    return run("delete_custom_theme", json{{"filename", filename}});
+  }
+  json list() {
+    const auto answer = run("list_custom_themes");
+    EXPECT_TRUE(answer.has_value()) << answer.error();
+    return answer.value_or(json());
+  }
+};
+
+struct name_case {
+  const char* label;
+  std::string name;
+  const char* error;  ///< nullptr when the name is accepted
+};
+
+const name_case name_cases[] = {
+    {"word_and_suffix", "Ocean.korvane-theme.json", nullptr},
+    {"suffix_alone", ".korvane-theme.json", nullptr},
+    {"non_ascii", "\xE6\xB5\xB7.korvane-theme.json", nullptr},
+    {"slash", "a/b.korvane-theme.json", invalid_filename},
+    {"backslash", "a\\b.korvane-theme.json", invalid_filename},
+    {"parent_folder", "../up.korvane-theme.json", invalid_filename},
+    {"full_stop_before_suffix", "dots..korvane-theme.json", invalid_filename},
+    {"nul", std::string("a\0b.korvane-theme.json", 22), invalid_filename},
+    {"drive_letter", "C:evil.korvane-theme.json", invalid_filename},
+    {"slash_without_suffix", "a/b.json", invalid_filename},
+    {"no_suffix", "Ocean.json", missing_suffix},
+    {"suffix_in_capitals", "Ocean.KORVANE-THEME.JSON", missing_suffix},
+    {"empty", "", missing_suffix},
+    {"drive_letter_without_suffix", "C:evil.json", missing_suffix},
+};
+
+TEST_F(theme_store, names_are_checked_by_every_command_that_takes_one) {
+  for (const auto& sample : name_cases) {
+    SCOPED_TRACE(sample.label);
+    const auto saved = save(sample.name, R"({"version":1})");
+    const auto loaded = load(sample.name);
+    const auto removed = remove(sample.name);
+    if (sample.error == nullptr) {
+      ASSERT_TRUE(saved.has_value()) << saved.error();
+      EXPECT_EQ(loaded.value_or(json()), R"({"version":1})");
+      EXPECT_TRUE(removed.has_value());
+      EXPECT_FALSE(fs::exists(themes_dir() / sample.name));
+    } else {
+      for (const auto* answer : {&saved, &loaded, &removed}) {
+        ASSERT_FALSE(answer->has_value());
+        EXPECT_EQ(answer->error(), sample.error);
+      }
+    }
+  }
+  EXPECT_EQ(list(), json::array()) << "no refused name left a file behind";
+  EXPECT_TRUE(fs::is_directory(themes_dir()));
+}
+
+TEST_F(theme_store, a_refused_name_still_creates_the_folder) {
+  const auto answer = save("bad/name.korvane-theme.json", "{}");
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_TRUE(fs::is_directory(themes_dir()));
+  EXPECT_TRUE(fs::is_empty(themes_dir()));
+}
+
+TEST_F(theme_store, malformed_json_names_the_line_and_writes_nothing) {
+  const struct {
+    std::string content;
+    const char* line;
+  } cases[] = {{"{", "line 1"}, {"{\n  \"a\": 1,\n}", "line 3"}, {"", "line 1"}, {"[1] 2", "line 1"}};
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(sample.content);
+    const auto answer = save("Broken.korvane-theme.json", sample.content);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().starts_with("Invalid theme JSON: ")) << answer.error();
+    EXPECT_NE(answer.error().find(sample.line), std::string::npos) << answer.error();
+    EXPECT_TRUE(fs::is_directory(themes_dir()));
+    EXPECT_FALSE(fs::exists(themes_dir() / "Broken.korvane-theme.json"));
+  }
+}
+
+TEST_F(theme_store, any_well_formed_value_is_stored_exactly_as_sent) {
+  for (const std::string content : {"[]", "42", " {\"a\" : [1, 2]}\n", "\"text\"", "{\"k\":1,\"k\":2}"}) {
+    SCOPED_TRACE(content);
+    ASSERT_TRUE(save("Any.korvane-theme.json", content).has_value());
+    EXPECT_EQ(file_bytes(themes_dir() / "Any.korvane-theme.json"), content);
+    EXPECT_EQ(load("Any.korvane-theme.json").value_or(json()), content);
+  }
+}
+
+TEST_F(theme_store, the_list_holds_theme_files_in_byte_order) {
+  EXPECT_EQ(list(), json::array());
+  EXPECT_FALSE(fs::exists(themes_dir()));
+  for (const char* name : {"forest.korvane-theme.json", "Zeta.korvane-theme.json", "alpha.korvane-theme.json"}) {
+    ASSERT_TRUE(save(name, "{}").has_value());
+  }
+  put_file(themes_dir() / "notes.json", "{}");
+  put_file(themes_dir() / "caf\xE9.korvane-theme.json", "{}");
+  fs::create_directory(themes_dir() / "folder.korvane-theme.json");
+  EXPECT_EQ(list(), json({"Zeta.korvane-theme.json", "alpha.korvane-theme.json",
+                          "caf\xEF\xBF\xBD.korvane-theme.json", "folder.korvane-theme.json",
+                          "forest.korvane-theme.json"}));
+}
+
+TEST_F(theme_store, saving_again_replaces_the_content) {
+  ASSERT_TRUE(save("Mine.korvane-theme.json", R"({"v":1})").has_value());
+  ASSERT_TRUE(save("Mine.korvane-theme.json", R"({"v":2})").has_value());
+  EXPECT_EQ(file_bytes(themes_dir() / "Mine.korvane-theme.json"), R"({"v":2})");
+  EXPECT_EQ(list(), json({"Mine.korvane-theme.json"}));
+}
+
+TEST_F(theme_store, missing_files_load_with_the_system_text_and_delete_as_success) {
+  const auto loaded = load("Gone.korvane-theme.json");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(remove("Gone.korvane-theme.json").has_value());
+  EXPECT_FALSE(fs::exists(themes_dir())) << "delete does not create the folder";
+}
+
+TEST_F(theme_store, a_theme_file_that_is_not_utf8_is_refused_on_load) {
+  put_file(themes_dir() / "Old.korvane-theme.json", "{\"name\":\"caf\xE9\"}");
+  const auto loaded = load("Old.korvane-theme.json");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "stream did not contain valid UTF-8");
+}
+
+TEST_F(theme_store, store_failures_answer_the_system_text) {
+  fs::create_directories(themes_dir() / "Folder.korvane-theme.json" / "inner");
+  const auto saved = save("Folder.korvane-theme.json", "{}");
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+  const auto removed = remove("Folder.korvane-theme.json");
+  ASSERT_FALSE(removed.has_value());
+  EXPECT_EQ(removed.error(), "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(themes_dir() / "Folder.korvane-theme.json" / "inner"));
+}
+
+} // namespace
