@@ -24,17 +24,15 @@ beforeEach(() => {
 afterEach(() => action.destroy());
 
 function press(target: string, x = 100, y = 50, button = 0) {
-  document
-    .getElementById(target)!
-    .dispatchEvent(
-      new MouseEvent("mousedown", {
-        bubbles: true,
-        button,
-        buttons: button === 0 ? 1 : 2,
-        screenX: x,
-        screenY: y,
-      }),
-    );
+  document.getElementById(target)!.dispatchEvent(
+    new MouseEvent("mousedown", {
+      bubbles: true,
+      button,
+      buttons: button === 0 ? 1 : 2,
+      screenX: x,
+      screenY: y,
+    }),
+  );
 }
 
 function move(x: number, y: number, buttons = 1) {
