@@ -54,13 +54,17 @@ describe("language modes", () => {
     expect(languageMode("constructor")).toBeUndefined();
   });
 
-  it("leaves fenced code in Markdown uncoloured by its language", () => {
-    const doc = "```js\nlet x = 1;\n```\n";
-    const state = EditorState.create({ doc, extensions: languageMode("markdown") ?? [] });
-    const names: string[] = [];
-    ensureSyntaxTree(state, doc.length)?.iterate({ enter: (node) => void names.push(node.name) });
-    expect(names).toContain("CodeText");
-    expect(names).not.toContain("VariableDefinition");
+  it.each([
+    ["html", "<script>let x = 1;</script>", "VariableDefinition", true],
+    ["html", "<style>a { color: red }</style>", "PropertyName", true],
+    ["html", "<div></span>", "MismatchedCloseTag", true],
+    ["markdown", "```js\nlet x = 1;\n```\n", "CodeText", true],
+    ["markdown", "```js\nlet x = 1;\n```\n", "VariableDefinition", false],
+  ])("parses %s %j with a %s node: %s", (id, doc, nodeName, present) => {
+    const state = EditorState.create({ doc, extensions: languageMode(id) ?? [] });
+    const names = new Set<string>();
+    ensureSyntaxTree(state, doc.length)?.iterate({ enter: (node) => void names.add(node.name) });
+    expect(names.has(nodeName)).toBe(present);
   });
 });
 
@@ -107,5 +111,47 @@ describe("tag completion", () => {
     const view = editorWith("<div|", { language: "html" });
     view.dispatch(view.state.replaceSelection(">"), { userEvent: "input.paste" });
     expect(view.state.doc.toString()).toBe("<div>");
+  });
+});
+
+describe("Markdown link paste", () => {
+  function paste(view: ReturnType<typeof editorWith>, text: string): void {
+    const event = new Event("paste", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "clipboardData", { value: { getData: () => text } });
+    view.contentDOM.dispatchEvent(event);
+  }
+
+  it.each([
+    [
+      "a plain selection becomes a link",
+      "see [docs] here",
+      "https://x.org/a",
+      "see (docs)(https://x.org/a) here",
+    ],
+    [
+      "a www address gets https in front",
+      "see [docs] here",
+      "www.x.org",
+      "see (docs)(https://www.x.org) here",
+    ],
+    ["a mail address becomes a link", "[me]", "mailto:me@x.org", "(me)(mailto:me@x.org)"],
+    ["other text replaces the selection", "see [docs] here", "plain words", "see plain words here"],
+    [
+      "a selection crossing other syntax takes an ordinary paste",
+      "**b[b** c]",
+      "https://x.org",
+      "**bhttps://x.org",
+    ],
+    [
+      "a selection over a link takes an ordinary paste",
+      "x [<https://y.org>]",
+      "https://x.org",
+      "x https://x.org",
+    ],
+  ])("%s", (_behaviour, before, clip, after) => {
+    const view = editorWith(before, { language: "markdown" });
+    paste(view, clip);
+    // Brackets in the result are written as parentheses so they cannot be read as selection marks.
+    expect(view.state.doc.toString().replace("[", "(").replace("]", ")")).toBe(after);
   });
 });
