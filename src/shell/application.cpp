@@ -22,7 +22,7 @@ builder& builder::handler(command_handler handler) {
 }
 
 std::expected<application, std::string> builder::build(const context& ctx) && {
-  auto backend = make_backend_application(ctx, std::move(services_), std::move(handler_));
+  auto backend = make_backend_application(ctx, services_, handler_);
   if (!backend) {
     return std::unexpected(std::move(backend.error()));
   }

@@ -3,6 +3,7 @@
 // command handler, and an application that runs the event loop. Each platform
 // backend implements backend.hpp; nothing here names a platform type.
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 namespace korvane::shell {
 
 /// The ready-made services a builder can register; the order of registration is kept.
-enum class service_kind { dialogs, link_opener, updater, process_control };
+enum class service_kind : std::uint8_t { dialogs, link_opener, updater, process_control };
 
 class backend_application;
 

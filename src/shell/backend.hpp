@@ -19,6 +19,6 @@ public:
 
 /// Builds the platform's application; implemented once per backend.
 [[nodiscard]] std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, std::vector<service_kind> services, command_handler handler);
+make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler);
 
 } // namespace korvane::shell

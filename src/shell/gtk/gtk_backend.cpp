@@ -10,7 +10,7 @@ class gtk_application final : public backend_application {
 public:
   explicit gtk_application(context ctx) : ctx_(std::move(ctx)) {}
 
-  void create_windows(const std::vector<service_kind>& services, command_handler handler) {
+  void create_windows(const std::vector<service_kind>& services, const command_handler& handler) {
     for (const auto& options : ctx_.windows) {
       auto window = std::make_unique<gtk::main_window>(ctx_, options, services, handler);
       g_signal_connect(window->window(), "destroy", G_CALLBACK(on_window_destroyed), this);
@@ -44,7 +44,7 @@ private:
 } // namespace
 
 std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, std::vector<service_kind> services, command_handler handler) {
+make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler) {
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }
@@ -57,7 +57,7 @@ make_backend_application(const context& ctx, std::vector<service_kind> services,
     return std::unexpected("cannot open the display");
   }
   auto app = std::make_unique<gtk_application>(ctx);
-  app->create_windows(services, std::move(handler));
+  app->create_windows(services, handler);
   return app;
 }
 
