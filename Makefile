@@ -22,7 +22,7 @@ test: build
 	@scripts/lint.sh
 	@$(MAKE) --no-print-directory native-test ui-test e2e
 
-lint: deps
+lint: build
 	@scripts/lint.sh
 
 native-test: build

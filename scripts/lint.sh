@@ -7,6 +7,12 @@ mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.
 echo "clang-format: ${#cpp_files[@]} files"
 clang-format --dry-run -Werror "${cpp_files[@]}"
 
+echo "clang-tidy: src/"
+if ! run-clang-tidy-19 -quiet -p build -j "$(nproc)" "$PWD/src/" > build/clang-tidy.log 2>&1; then
+  grep -E 'warning:|error:' build/clang-tidy.log | sort -u
+  exit 1
+fi
+
 echo "page: prettier, eslint, svelte-check"
 (cd ui && npx prettier --check --log-level warn . && npx eslint . --max-warnings 0 && npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings --output human | tail -1)
 
