@@ -1,0 +1,71 @@
+// The editor in the real window: it shows, takes typed text and colours code.
+
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterEach, describe, expect, it } from "vitest";
+
+import { launchKorvane, type Korvane } from "../support/korvane";
+
+const artifacts = join(dirname(fileURLToPath(import.meta.url)), "../.artifacts");
+const sample = "// greet the world\nfunction greet(name) {\n\treturn `hello, ${name}`;\n}\n";
+
+let app: Korvane | undefined;
+afterEach(async () => {
+  await app?.end();
+  app = undefined;
+});
+
+/** Distinct text colours of the lines and everything inside them. */
+async function textColours(browser: WebdriverIO.Browser): Promise<string[]> {
+  return browser.execute(() => [
+    ...new Set(
+      [...document.querySelectorAll(".cm-line, .cm-line *")].map((node) => getComputedStyle(node).color),
+    ),
+  ]);
+}
+
+async function typeSample(browser: WebdriverIO.Browser) {
+  const content = await browser.$(".cm-content");
+  await content.waitForDisplayed({ timeout: 10_000 });
+  await content.click();
+  // One key at a time: the driver drops the second of two equal keys sent in one sequence.
+  for (const key of sample) {
+    await browser.keys(key === "\n" ? "Enter" : key === "\t" ? "Tab" : key);
+  }
+  return content;
+}
+
+describe("the editor", () => {
+  it("takes typed text in a focused editor", async () => {
+    app = await launchKorvane();
+    const content = await app.browser.$(".cm-content");
+    await content.waitForDisplayed({ timeout: 10_000 });
+    expect(await app.browser.execute(() => document.activeElement?.classList.contains("cm-content"))).toBe(
+      true,
+    );
+    await app.browser.keys("typed in korvane");
+    expect(await content.getText()).toBe("typed in korvane");
+  });
+
+  it.each([
+    ["dark", "dark", "screenshot-dark.png"],
+    ["solarizedLight", "solarizedLight", "screenshot-solarized-light.png"],
+  ])("colours a JavaScript document in the %s theme", async (_name, theme, screenshot) => {
+    app = await launchKorvane();
+    await app.browser.url(`korvane://main/index.html?theme=${theme}&language=javascript`);
+    const content = await typeSample(app.browser);
+    expect(await content.getText()).toContain("function greet(name) {");
+    expect(await app.browser.execute(() => document.documentElement.dataset.theme)).toBe(theme);
+    // Comments, keywords, names and template strings each get a colour of their own.
+    expect((await textColours(app.browser)).length).toBeGreaterThanOrEqual(3);
+    mkdirSync(artifacts, { recursive: true });
+    await app.browser.saveScreenshot(join(artifacts, screenshot));
+  });
+
+  it("leaves plain text uncoloured", async () => {
+    app = await launchKorvane();
+    await typeSample(app.browser);
+    expect(await textColours(app.browser)).toHaveLength(1);
+  });
+});
