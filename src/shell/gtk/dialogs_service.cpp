@@ -196,6 +196,10 @@ private:
     GtkWidget* dialog = make_message_dialog(
         self->host_.window, self->host_.ctx->product_name, webkit_script_dialog_get_message(script_dialog),
         confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK);
+    if (confirm) {
+      // As in a browser, Return accepts a confirm.
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    }
     const std::string_view kind = confirm ? "confirm" : "alert";
     if (auto answer = self->seam_answer(kind, describe_message_dialog(kind, dialog))) {
       gtk_widget_destroy(dialog);
