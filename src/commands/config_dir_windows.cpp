@@ -1,6 +1,8 @@
 #include "commands/config_dir.hpp"
 
 #include <windows.h>
+// Defines the folder GUIDs here rather than needing a separate GUID library.
+#include <initguid.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 

@@ -37,7 +37,9 @@ private:
   int fd_;
 };
 
-std::unexpected<std::string> failure(int code) { return std::unexpected(os_error_text(code)); }
+std::unexpected<std::string> failure(int code) {
+  return std::unexpected(os_error_text(code));
+}
 
 fs_outcome write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -62,8 +64,13 @@ std::expected<std::filesystem::path, std::string> real_target(std::filesystem::p
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       return path;
     }
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    // The size lstat reports can be zero or stale; grow until the whole target fits.
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    ssize_t length = 0;
+    while ((length = ::readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+           static_cast<std::size_t>(length) == target.size()) {
+      target.resize(target.size() * 2);
+    }
     if (length < 0) {
       return failure(errno);
     }
@@ -75,8 +82,7 @@ std::expected<std::filesystem::path, std::string> real_target(std::filesystem::p
 }
 
 // Creates a new, empty file beside `target` that no one else uses.
-std::expected<std::filesystem::path, std::string> create_temporary(const std::filesystem::path& target,
-                                                                  int& fd) {
+std::expected<std::filesystem::path, std::string> create_temporary(const std::filesystem::path& target, int& fd) {
   // A name near the system's limit must still leave room for the temporary's additions.
   constexpr std::size_t kept_name_bytes = 200;
   static unsigned counter = 0;
@@ -124,9 +130,13 @@ fs_outcome fill_temporary(unique_fd& fd, const std::filesystem::path& target, st
 
 } // namespace
 
-std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(text); }
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(text);
+}
 
-std::string path_to_utf8(const std::filesystem::path& path) { return to_utf8_lossy(path.native()); }
+std::string path_to_utf8(const std::filesystem::path& path) {
+  return to_utf8_lossy(path.native());
+}
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
   const unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -225,8 +235,7 @@ bool path_exists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::expected<std::vector<std::string>, std::string>
-list_directory_names(const std::filesystem::path& path) {
+std::expected<std::vector<std::string>, std::string> list_directory_names(const std::filesystem::path& path) {
   DIR* folder = ::opendir(path.c_str());
   if (folder == nullptr) {
     return failure(errno);

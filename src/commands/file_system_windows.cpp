@@ -33,13 +33,17 @@ private:
   HANDLE handle_;
 };
 
-std::unexpected<std::string> last_failure() { return std::unexpected(last_os_error_text()); }
+std::unexpected<std::string> last_failure() {
+  return std::unexpected(last_os_error_text());
+}
 
-std::unexpected<std::string> failure(DWORD code) { return std::unexpected(os_error_text(static_cast<int>(code))); }
+std::unexpected<std::string> failure(DWORD code) {
+  return std::unexpected(os_error_text(static_cast<int>(code)));
+}
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool is_directory(const std::filesystem::path& path) {
+bool is_folder(const std::filesystem::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -47,8 +51,8 @@ bool is_directory(const std::filesystem::path& path) {
 // The file that a write should replace: an existing path with its links resolved,
 // or the path itself when nothing exists there yet.
 std::filesystem::path real_target(const std::filesystem::path& path) {
-  const unique_handle file(CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const unique_handle file(
+      CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     return path;
   }
@@ -68,7 +72,7 @@ std::filesystem::path real_target(const std::filesystem::path& path) {
 }
 
 std::expected<std::filesystem::path, std::string> create_temporary(const std::filesystem::path& target,
-                                                                  unique_handle& file) {
+                                                                   unique_handle& file) {
   static unsigned counter = 0;
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
   const std::wstring base = target.filename().native().substr(0, 200);
@@ -76,8 +80,8 @@ std::expected<std::filesystem::path, std::string> create_temporary(const std::fi
     const std::filesystem::path candidate =
         folder / (L"." + base + L".korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                   std::to_wstring(++counter) + L".tmp");
-    HANDLE handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       file.reset(handle);
       return candidate;
@@ -107,9 +111,13 @@ fs_outcome fill_temporary(unique_handle& file, std::string_view bytes) {
 
 } // namespace
 
-std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(utf8_to_utf16(text)); }
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(utf8_to_utf16(text));
+}
 
-std::string path_to_utf8(const std::filesystem::path& path) { return utf16_to_utf8(path.native()); }
+std::string path_to_utf8(const std::filesystem::path& path) {
+  return utf16_to_utf8(path.native());
+}
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
   const unique_handle file(
@@ -160,7 +168,7 @@ fs_outcome make_directories(const std::filesystem::path& path) {
     }
     code = GetLastError();
   }
-  if (is_directory(path)) {
+  if (is_folder(path)) {
     return {};
   }
   return failure(code);
@@ -205,8 +213,7 @@ bool path_exists(const std::filesystem::path& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::expected<std::vector<std::string>, std::string>
-list_directory_names(const std::filesystem::path& path) {
+std::expected<std::vector<std::string>, std::string> list_directory_names(const std::filesystem::path& path) {
   WIN32_FIND_DATAW entry{};
   HANDLE search = FindFirstFileW((path / L"*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {

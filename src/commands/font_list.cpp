@@ -11,8 +11,8 @@ namespace korvane::commands {
 namespace {
 
 constexpr std::array<std::string_view, 10> preferred_fonts = {
-    "Cascadia Code", "Cascadia Mono", "Consolas",        "Courier New", "Fira Code",
-    "JetBrains Mono", "Meiryo",       "MS Gothic",       "Source Code Pro", "Yu Gothic"};
+    "Cascadia Code",  "Cascadia Mono", "Consolas",  "Courier New",     "Fira Code",
+    "JetBrains Mono", "Meiryo",        "MS Gothic", "Source Code Pro", "Yu Gothic"};
 
 constexpr std::array<std::string_view, 4> face_suffixes = {" Bold", " Italic", " Light", " SemiBold"};
 
@@ -50,6 +50,8 @@ std::vector<std::string> font_families(const std::vector<std::string>& registere
   return ordered;
 }
 
-shell::command_result list_system_fonts() { return font_families(registered_font_names()); }
+shell::command_result list_system_fonts() {
+  return font_families(registered_font_names());
+}
 
 } // namespace korvane::commands

@@ -8,8 +8,8 @@ namespace korvane::commands {
 std::vector<std::string> registered_font_names() {
   std::vector<std::string> names;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ,
-                    &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
     return names;
   }
   DWORD longest_name = 0;
@@ -20,8 +20,7 @@ std::vector<std::string> registered_font_names() {
   std::wstring buffer(static_cast<std::size_t>(longest_name) + 1, L'\0');
   for (DWORD index = 0;; ++index) {
     auto length = static_cast<DWORD>(buffer.size());
-    const LSTATUS status =
-        RegEnumValueW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    const LSTATUS status = RegEnumValueW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) {
       break;
     }

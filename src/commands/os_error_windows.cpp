@@ -8,9 +8,9 @@ namespace korvane::commands {
 
 std::string os_error_text(int code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring message;
   if (length != 0 && buffer != nullptr) {
     message.assign(buffer, length);
@@ -28,6 +28,8 @@ std::string os_error_text(int code) {
   return utf16_to_utf8(message) + " (os error " + std::to_string(code) + ")";
 }
 
-std::string last_os_error_text() { return os_error_text(static_cast<int>(GetLastError())); }
+std::string last_os_error_text() {
+  return os_error_text(static_cast<int>(GetLastError()));
+}
 
 } // namespace korvane::commands

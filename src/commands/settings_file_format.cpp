@@ -64,7 +64,9 @@ private:
   bool first_ = true;
 };
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string flag(bool value) {
+  return value ? "true" : "false";
+}
 
 std::string list_text(const std::vector<std::string>& items) {
   if (items.empty()) {

@@ -36,10 +36,10 @@ public:
   void unsigned32(const char* key, std::uint32_t& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       constexpr auto max = std::numeric_limits<std::uint32_t>::max();
-      const bool in_range = value->is_number_unsigned()  ? value->get<std::uint64_t>() <= max
-                            : value->is_number_integer() ? value->get<std::int64_t>() >= 0 &&
-                                                               value->get<std::int64_t>() <= std::int64_t{max}
-                                                         : false;
+      const bool in_range = value->is_number_unsigned() ? value->get<std::uint64_t>() <= max
+                            : value->is_number_integer()
+                                ? value->get<std::int64_t>() >= 0 && value->get<std::int64_t>() <= std::int64_t{max}
+                                : false;
       if (!in_range) {
         return fail(key, "an integer from 0 to 4294967295");
       }

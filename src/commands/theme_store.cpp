@@ -32,7 +32,7 @@ bool starts_with_drive(std::string_view name) {
 
 // The checked path of a theme file, after the name check and the folder lookup.
 std::expected<std::filesystem::path, std::string> checked_theme_path(std::string_view identifier,
-                                                                    std::string_view name) {
+                                                                     std::string_view name) {
   if (auto valid = check_theme_name(name); !valid) {
     return std::unexpected(std::move(valid.error()));
   }

@@ -21,7 +21,7 @@ inline constexpr std::string_view theme_suffix = ".korvane-theme.json";
 /// The path of theme file `name` inside `folder`, or "Invalid filename" when the
 /// joined path would not lie inside the folder.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> theme_file_path(const std::filesystem::path& folder,
-                                                                                 std::string_view name);
+                                                                                std::string_view name);
 
 /// `list_custom_themes`: the theme file names in the folder, sorted by their UTF-8 bytes.
 [[nodiscard]] shell::command_result list_custom_themes(std::string_view identifier);

@@ -47,7 +47,9 @@ constexpr lead_rule rule_for(unsigned char lead) noexcept {
   return {0, 0, 0};
 }
 
-constexpr bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+constexpr bool is_continuation(unsigned char byte) noexcept {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The number of bytes of a well-formed sequence at `at`, or the length of the
 // maximal ill-formed subpart there as a negative number.
@@ -146,8 +148,7 @@ char32_t scalar_at(std::string_view text, std::size_t start, std::size_t& length
 
 constexpr bool is_white_space(char32_t c) noexcept {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 } // namespace

@@ -39,7 +39,8 @@ struct round_trip_case {
 };
 
 const round_trip_case round_trips[] = {
-    {"bom_crlf_and_non_ascii", "\xEF\xBB\xBF" "first line\r\nz\xC3\xBCrich \xE6\x97\xA5\xE6\x9C\xAC\r\n\xF0\x9F\x98\x80"},
+    {"bom_crlf_and_non_ascii", "\xEF\xBB\xBF"
+                               "first line\r\nz\xC3\xBCrich \xE6\x97\xA5\xE6\x9C\xAC\r\n\xF0\x9F\x98\x80"},
     {"lone_cr_and_lf_kept", "a\rb\nc\r\n"},
     {"empty", ""},
     {"nul_byte", std::string("a\0b", 3)},
@@ -144,10 +145,17 @@ TEST_F(file_commands, empty_content_empties_an_existing_file_and_leaves_no_tempo
 TEST_F(file_commands, write_through_a_symbolic_link_keeps_the_link) {
   fs::create_directory(root() / "real");
   put_file(root() / "real" / "doc.txt", "old");
+  const fs::path real_file = root() / "real" / "doc.txt";
   const struct {
     const char* name;
     fs::path target;
-  } links[] = {{"absolute", root() / "real" / "doc.txt"}, {"relative", fs::path("real") / "doc.txt"}};
+    fs::path written;
+  } links[] = {
+      {"absolute", real_file, real_file},
+      {"relative", fs::path("real") / "doc.txt", real_file},
+      {"chained", "absolute-link.txt", real_file},
+      {"dangling", fs::path("real") / "new.txt", root() / "real" / "new.txt"},
+  };
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
     const fs::path link_path = root() / (std::string(link.name) + "-link.txt");
@@ -156,7 +164,7 @@ TEST_F(file_commands, write_through_a_symbolic_link_keeps_the_link) {
     ASSERT_TRUE(write(link_path, content).has_value());
     EXPECT_TRUE(fs::is_symlink(link_path));
     EXPECT_EQ(fs::read_symlink(link_path), link.target);
-    EXPECT_EQ(file_bytes(root() / "real" / "doc.txt"), content);
+    EXPECT_EQ(file_bytes(link.written), content);
   }
 }
 

@@ -14,11 +14,11 @@ using korvane::testing_support::put_file;
 using nlohmann::json;
 
 // The record every unusable file yields, field by field.
-const json default_record = {
-    {"theme", "dark"},    {"fontSize", 14},        {"fontFamily", "monospace"}, {"lineNumbers", true},
-    {"wordWrap", false},  {"language", ""},        {"uiRadius", 6},             {"windowRadius", 8},
-    {"uiOpacity", 100},   {"lineHeight", 1.6},     {"cursorBlink", true},       {"recentFiles", json::array()},
-    {"tabSize", 4},       {"showTabs", false},     {"showLineEndings", false}};
+const json default_record = {{"theme", "dark"},     {"fontSize", 14},      {"fontFamily", "monospace"},
+                             {"lineNumbers", true}, {"wordWrap", false},   {"language", ""},
+                             {"uiRadius", 6},       {"windowRadius", 8},   {"uiOpacity", 100},
+                             {"lineHeight", 1.6},   {"cursorBlink", true}, {"recentFiles", json::array()},
+                             {"tabSize", 4},        {"showTabs", false},   {"showLineEndings", false}};
 
 const json required_only = {
     {"theme", "light"}, {"fontSize", 20}, {"fontFamily", "Fira Code"}, {"lineNumbers", false}, {"wordWrap", true}};
@@ -70,8 +70,8 @@ std::vector<readable_case> readable_cases() {
       {"integer_line_height", with(required_only, {{"lineHeight", 2}}).dump(), with(full, {{"lineHeight", 2.0}})},
       {"line_height_as_float", with(required_only, {{"lineHeight", 1.1}}).dump(), with(full, {{"lineHeight", 1.1}})},
       {"trailing_white_space", required_only.dump() + " \n\t", full},
-      {"every_field", with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}})
-                          .dump(2),
+      {"every_field",
+       with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}}).dump(2),
        with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}})},
   };
 }
@@ -89,7 +89,9 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"garbage", "not json at all"},
       {"empty", ""},
       {"truncated", required_only.dump().substr(0, 30)},
-      {"not_utf8", R"({"theme":"caf)" "\xE9" R"(","fontSize":14,"fontFamily":"m","lineNumbers":true,"wordWrap":false})"},
+      {"not_utf8", R"({"theme":"caf)"
+                   "\xE9"
+                   R"(","fontSize":14,"fontFamily":"m","lineNumbers":true,"wordWrap":false})"},
       {"repeated_key", R"({"theme":"a","theme":"b",)" + without(required_only, "theme").dump().substr(1)},
       {"repeated_optional_key", R"({"tabSize":2,"tabSize":3,)" + required_only.dump().substr(1)},
       {"trailing_text", required_only.dump() + " x"},
@@ -98,6 +100,8 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"array", json::array({required_only}).dump()},
       {"negative", with(required_only, {{"fontSize", -1}}).dump()},
       {"above_32_bits", with(required_only, {{"uiRadius", 4294967296u}}).dump()},
+      {"beyond_double_range", R"({"theme":"a","fontSize":14,"fontFamily":"m","lineNumbers":true,"wordWrap":false,)"
+                              R"("lineHeight":1e400})"},
       {"fraction", with(required_only, {{"fontSize", 14.5}}).dump()},
       {"integer_written_as_float", with(required_only, {{"tabSize", 4.0}}).dump()},
       {"null_optional", with(required_only, {{"language", nullptr}}).dump()},
@@ -122,7 +126,7 @@ TEST_F(settings_store, an_unusable_file_answers_the_defaults_and_stays_untouched
 }
 
 TEST_F(settings_store, the_file_is_written_byte_for_byte_in_field_order) {
-  const json record = {{"theme", "custom"},   {"fontSize", 16},       {"fontFamily", "Cascadia \"Code\""},
+  const json record = {{"theme", "custom"},    {"fontSize", 16},       {"fontFamily", "Cascadia \"Code\""},
                        {"lineNumbers", false}, {"wordWrap", true},     {"language", "ja"},
                        {"uiRadius", 4},        {"windowRadius", 10},   {"uiOpacity", 85},
                        {"lineHeight", 2},      {"cursorBlink", false}, {"recentFiles", {"C:\\docs\\a.txt", "/b"}},
@@ -168,16 +172,26 @@ struct limit_case {
 };
 
 const limit_case limit_cases[] = {
-    {"fontSize", 6, 8, "8"},           {"fontSize", 8, 8, "8"},
-    {"fontSize", 72, 72, "72"},        {"fontSize", 100, 72, "72"},
-    {"fontSize", 0, 8, "8"},           {"tabSize", 0, 1, "1"},
-    {"tabSize", 12, 8, "8"},           {"tabSize", 3, 3, "3"},
-    {"uiRadius", 40, 20, "20"},        {"uiRadius", 20, 20, "20"},
-    {"windowRadius", 40, 24, "24"},    {"windowRadius", 0, 0, "0"},
-    {"uiOpacity", 5, 5, "5"},          {"uiOpacity", 4294967295u, 4294967295u, "4294967295"},
-    {"lineHeight", 0.5, 1.0, "1.0"},   {"lineHeight", 5, 3.0, "3.0"},
-    {"lineHeight", 1.1, 1.1, "1.1"},   {"lineHeight", 1.6, 1.6, "1.6"},
-    {"lineHeight", 2.25, 2.25, "2.25"}, {"lineHeight", 1e39, 1.6, "1.6"},
+    {"fontSize", 6, 8, "8"},
+    {"fontSize", 8, 8, "8"},
+    {"fontSize", 72, 72, "72"},
+    {"fontSize", 100, 72, "72"},
+    {"fontSize", 0, 8, "8"},
+    {"tabSize", 0, 1, "1"},
+    {"tabSize", 12, 8, "8"},
+    {"tabSize", 3, 3, "3"},
+    {"uiRadius", 40, 20, "20"},
+    {"uiRadius", 20, 20, "20"},
+    {"windowRadius", 40, 24, "24"},
+    {"windowRadius", 0, 0, "0"},
+    {"uiOpacity", 5, 5, "5"},
+    {"uiOpacity", 4294967295u, 4294967295u, "4294967295"},
+    {"lineHeight", 0.5, 1.0, "1.0"},
+    {"lineHeight", 5, 3.0, "3.0"},
+    {"lineHeight", 1.1, 1.1, "1.1"},
+    {"lineHeight", 1.6, 1.6, "1.6"},
+    {"lineHeight", 2.25, 2.25, "2.25"},
+    {"lineHeight", 1e39, 1.6, "1.6"},
 };
 
 TEST_F(settings_store, save_applies_the_limits) {

@@ -35,7 +35,7 @@ protected:
 struct name_case {
   const char* label;
   std::string name;
-  const char* error;  ///< nullptr when the name is accepted
+  const char* error; ///< nullptr when the name is accepted
 };
 
 const name_case name_cases[] = {
@@ -118,9 +118,8 @@ TEST_F(theme_store, the_list_holds_theme_files_in_byte_order) {
   put_file(themes_dir() / "notes.json", "{}");
   put_file(themes_dir() / "caf\xE9.korvane-theme.json", "{}");
   fs::create_directory(themes_dir() / "folder.korvane-theme.json");
-  EXPECT_EQ(list(), json({"Zeta.korvane-theme.json", "alpha.korvane-theme.json",
-                          "caf\xEF\xBF\xBD.korvane-theme.json", "folder.korvane-theme.json",
-                          "forest.korvane-theme.json"}));
+  EXPECT_EQ(list(), json({"Zeta.korvane-theme.json", "alpha.korvane-theme.json", "caf\xEF\xBF\xBD.korvane-theme.json",
+                          "folder.korvane-theme.json", "forest.korvane-theme.json"}));
 }
 
 TEST_F(theme_store, saving_again_replaces_the_content) {
