@@ -4,7 +4,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: all deps build run test lint native-test ui-test e2e format clean
+.PHONY: all deps build run test lint native-test windows-check ui-test e2e format clean
 
 all: build
 
@@ -20,13 +20,17 @@ run: build
 
 test: build
 	@scripts/lint.sh
-	@$(MAKE) --no-print-directory native-test ui-test e2e
+	@$(MAKE) --no-print-directory native-test windows-check ui-test e2e
 
 lint: build
 	@scripts/lint.sh
 
 native-test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows-only pieces of the commands cannot run here; this compiles and links them.
+windows-check: deps
+	@scripts/check-windows-build.sh
 
 ui-test: deps
 	@cd ui && npx vitest run
