@@ -30,7 +30,7 @@ std::filesystem::path home_dir() {
 
 std::expected<std::filesystem::path, std::string> user_config_root() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr) {
-    const std::filesystem::path configured(xdg);
+    std::filesystem::path configured(xdg);
     if (configured.is_absolute()) {
       return configured;
     }

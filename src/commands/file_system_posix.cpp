@@ -89,7 +89,7 @@ std::expected<std::filesystem::path, std::string> create_temporary(const std::fi
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const std::string base = target.filename().native().substr(0, kept_name_bytes);
   for (;;) {
-    const std::filesystem::path candidate =
+    std::filesystem::path candidate =
         folder / ("." + base + ".korvane-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -153,7 +153,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) {
-      content.resize(content.size() + 64 * 1024);
+      content.resize(content.size() + std::size_t{64} * 1024);
     }
     const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
     if (count < 0) {
