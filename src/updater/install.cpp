@@ -67,8 +67,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 } // namespace
 
 std::expected<void, std::string> install_package(const std::filesystem::path& target,
-                                                 std::span<const std::uint8_t> package,
-                                                 std::string_view signature_text, const public_key& key) {
+                                                 std::span<const std::uint8_t> package, std::string_view signature_text,
+                                                 const public_key& key) {
   if (auto verified = verify(package, signature_text, key); !verified) {
     return std::unexpected("the update package was rejected: " + verified.error());
   }

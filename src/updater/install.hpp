@@ -19,8 +19,7 @@ namespace korvane::updater {
 /// left exactly as it was and no temporary file stays behind.
 [[nodiscard]] std::expected<void, std::string> install_package(const std::filesystem::path& target,
                                                                std::span<const std::uint8_t> package,
-                                                               std::string_view signature_text,
-                                                               const public_key& key);
+                                                               std::string_view signature_text, const public_key& key);
 
 /// The running executable's path, as the system reports it at the time of the call.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> running_executable();

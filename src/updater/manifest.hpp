@@ -13,7 +13,7 @@ namespace korvane::updater {
 /// Where one platform's package lies and its minisign signature.
 struct platform_package {
   std::string url;
-  std::string signature;  ///< the .minisig file's text
+  std::string signature; ///< the .minisig file's text
 };
 
 /// A parsed release manifest.

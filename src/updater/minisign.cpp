@@ -40,7 +40,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-bool init_sodium() { return sodium_init() >= 0; }
+bool init_sodium() {
+  return sodium_init() >= 0;
+}
 
 } // namespace
 

@@ -15,7 +15,7 @@ struct semantic_version {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
-  std::vector<std::string> prerelease;  ///< dot-separated identifiers after '-'
+  std::vector<std::string> prerelease; ///< dot-separated identifiers after '-'
 };
 
 /// Reads "MAJOR.MINOR.PATCH[-PRERELEASE][+BUILD]", with an optional leading 'v'.

@@ -46,7 +46,7 @@ struct signature_case {
   bool legacy;
   const char* signer;
   tamper change;
-  const char* error_part;  ///< empty when the signature must be accepted
+  const char* error_part; ///< empty when the signature must be accepted
 };
 
 class minisign_verify : public minisign_files, public ::testing::WithParamInterface<signature_case> {};
@@ -74,17 +74,14 @@ TEST_P(minisign_verify, accepts_only_an_untouched_file_signed_by_the_trusted_key
 
 INSTANTIATE_TEST_SUITE_P(
     cases, minisign_verify,
-    ::testing::Values(signature_case{"prehashed_good", false, "release", tamper::none, ""},
-                      signature_case{"legacy_good", true, "release", tamper::none, ""},
-                      signature_case{"prehashed_flipped_byte", false, "release", tamper::flip_file_byte,
-                                     "does not match the file"},
-                      signature_case{"legacy_flipped_byte", true, "release", tamper::flip_file_byte,
-                                     "does not match the file"},
-                      signature_case{"prehashed_edited_comment", false, "release", tamper::edit_trusted_comment,
-                                     "trusted comment"},
-                      signature_case{"legacy_edited_comment", true, "release", tamper::edit_trusted_comment,
-                                     "trusted comment"},
-                      signature_case{"another_key", false, "other", tamper::none, "another key"}),
+    ::testing::Values(
+        signature_case{"prehashed_good", false, "release", tamper::none, ""},
+        signature_case{"legacy_good", true, "release", tamper::none, ""},
+        signature_case{"prehashed_flipped_byte", false, "release", tamper::flip_file_byte, "does not match the file"},
+        signature_case{"legacy_flipped_byte", true, "release", tamper::flip_file_byte, "does not match the file"},
+        signature_case{"prehashed_edited_comment", false, "release", tamper::edit_trusted_comment, "trusted comment"},
+        signature_case{"legacy_edited_comment", true, "release", tamper::edit_trusted_comment, "trusted comment"},
+        signature_case{"another_key", false, "other", tamper::none, "another key"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(minisign_files, the_key_id_read_from_the_key_line_is_the_one_minisign_prints) {
@@ -104,8 +101,8 @@ TEST_F(minisign_files, the_key_id_read_from_the_key_line_is_the_one_minisign_pri
 TEST_F(minisign_files, the_base64_form_of_the_key_file_reads_as_the_same_key) {
   const auto text = read_text(*folder_ / "release.pub");
   std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   encoded.resize(encoded.find('\0'));
   const auto from_base64 = parse_public_key_base64(encoded);
   ASSERT_TRUE(from_base64) << from_base64.error();

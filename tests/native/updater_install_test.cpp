@@ -96,12 +96,8 @@ TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_f
     signature = test::sign(folder_.path(), "release", folder_ / "package", false);
     bytes[3] ^= 0x20;
     break;
-  case fault::other_key:
-    signature = test::sign(folder_.path(), "other", folder_ / "package", false);
-    break;
-  case fault::garbage_signature:
-    signature = "not a signature";
-    break;
+  case fault::other_key: signature = test::sign(folder_.path(), "other", folder_ / "package", false); break;
+  case fault::garbage_signature: signature = "not a signature"; break;
   }
   const auto before = fs::last_write_time(target_);
 

@@ -118,13 +118,11 @@ TEST_P(update_selection, only_a_newer_version_is_offered) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, update_selection,
-                         ::testing::Values(selection_case{"0.1.0", "0.2.0", true},
-                                           selection_case{"0.1.0", "0.1.0", false},
-                                           selection_case{"0.2.0", "0.1.5", false},
-                                           selection_case{"0.1.0", "0.1.1-rc.1", true},
-                                           selection_case{"0.1.0", "0.1.0-rc.1", false},
-                                           selection_case{"0.1.0", "0.1.0+rebuild", false}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, update_selection,
+    ::testing::Values(selection_case{"0.1.0", "0.2.0", true}, selection_case{"0.1.0", "0.1.0", false},
+                      selection_case{"0.2.0", "0.1.5", false}, selection_case{"0.1.0", "0.1.1-rc.1", true},
+                      selection_case{"0.1.0", "0.1.0-rc.1", false}, selection_case{"0.1.0", "0.1.0+rebuild", false}));
 
 TEST(update_selection_platform, a_newer_release_without_this_platform_is_an_error_and_an_older_one_is_not) {
   auto manifest = parse_manifest(good_manifest().dump());

@@ -49,7 +49,9 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-inline std::string shell_quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string shell_quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
 
 /// Makes a password-less key pair `<name>.pub` / `<name>.key` in `folder`.
 inline void make_key_pair(const std::filesystem::path& folder, const std::string& name) {
@@ -60,12 +62,12 @@ inline void make_key_pair(const std::filesystem::path& folder, const std::string
 
 /// Signs `file` with the key `<name>.key`, prehashed or (legacy) over the whole
 /// file, and answers the .minisig text.
-inline std::string sign(const std::filesystem::path& folder, const std::string& name,
-                        const std::filesystem::path& file, bool legacy) {
+inline std::string sign(const std::filesystem::path& folder, const std::string& name, const std::filesystem::path& file,
+                        bool legacy) {
   const std::filesystem::path signature = file.string() + ".minisig";
   const auto command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
-                       shell_quoted(folder / (name + ".key")) + " -m " + shell_quoted(file) + " -x " + shell_quoted(signature) +
-                       " -t 'korvane test release' >/dev/null 2>&1";
+                       shell_quoted(folder / (name + ".key")) + " -m " + shell_quoted(file) + " -x " +
+                       shell_quoted(signature) + " -t 'korvane test release' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return read_text(signature);
 }

@@ -82,16 +82,17 @@ nlohmann::json filter_patterns(GtkFileFilter* filter) {
 
 GtkWidget* make_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text,
                                GtkMessageType type, GtkButtonsType buttons) {
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons, "%s",
-      text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, buttons, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   return dialog;
 }
 
-std::expected<GtkFileChooserNative*, std::string>
-make_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::string& title,
-                  const nlohmann::json& filters, const std::optional<std::string>& default_path) {
+std::expected<GtkFileChooserNative*, std::string> make_file_chooser(GtkWindow* parent, GtkFileChooserAction action,
+                                                                    const std::string& title,
+                                                                    const nlohmann::json& filters,
+                                                                    const std::optional<std::string>& default_path) {
   std::vector<GtkFileFilter*> made;
   for (const auto& entry : filters) {
     auto filter = make_filter(entry);
@@ -129,7 +130,9 @@ nlohmann::json describe_message_dialog(std::string_view kind, GtkWidget* dialog)
   return {{"kind", kind},
           {"title", title != nullptr ? title : ""},
           {"message", text != nullptr ? text : ""},
-          {"type", type == GTK_MESSAGE_WARNING ? "warning" : type == GTK_MESSAGE_INFO ? "info" : "other"}};
+          {"type", type == GTK_MESSAGE_WARNING ? "warning"
+                   : type == GTK_MESSAGE_INFO  ? "info"
+                                               : "other"}};
 }
 
 nlohmann::json describe_file_chooser(std::string_view kind, GtkFileChooserNative* chooser) {
@@ -143,12 +146,12 @@ nlohmann::json describe_file_chooser(std::string_view kind, GtkFileChooserNative
   }
   g_slist_free(list);
   const char* title = gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(chooser));
-  nlohmann::json description{{"kind", kind},
-                             {"title", title != nullptr ? title : ""},
-                             {"filters", std::move(filters)},
-                             {"selectMultiple", gtk_file_chooser_get_select_multiple(as_chooser) != FALSE},
-                             {"overwriteConfirmation",
-                              gtk_file_chooser_get_do_overwrite_confirmation(as_chooser) != FALSE}};
+  nlohmann::json description{
+      {"kind", kind},
+      {"title", title != nullptr ? title : ""},
+      {"filters", std::move(filters)},
+      {"selectMultiple", gtk_file_chooser_get_select_multiple(as_chooser) != FALSE},
+      {"overwriteConfirmation", gtk_file_chooser_get_do_overwrite_confirmation(as_chooser) != FALSE}};
   if (gtk_file_chooser_get_action(as_chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gchar_ptr name(gtk_file_chooser_get_current_name(as_chooser));
     description["currentName"] = name ? name.get() : "";

@@ -88,13 +88,11 @@ public:
   }
   dialogs_service(const dialogs_service&) = delete;
   dialogs_service& operator=(const dialogs_service&) = delete;
-  ~dialogs_service() override {
-    g_signal_handlers_disconnect_by_data(host_.view, this);
-  }
+  ~dialogs_service() override { g_signal_handlers_disconnect_by_data(host_.view, this); }
 
   bool handle(std::string_view name, const command_args& args, const reply_fn& reply) override {
     if (name.starts_with(automation_prefix) && seam_) {
-      return handle_automation(name.substr(automation_prefix.size()), args, reply);
+      return handle_automation(*seam_, name.substr(automation_prefix.size()), args, reply);
     }
     if (!name.starts_with(dialog_prefix)) {
       return false;
@@ -169,8 +167,7 @@ private:
       reply(std::unexpected(!filters ? filters.error() : default_path.error()));
       return;
     }
-    auto chooser = make_file_chooser(host_.window, action, save ? "Save File" : "Open File", *filters,
-                                     *default_path);
+    auto chooser = make_file_chooser(host_.window, action, save ? "Save File" : "Open File", *filters, *default_path);
     if (!chooser) {
       reply(std::unexpected(argument_error(args.command(), "filters", chooser.error())));
       return;
@@ -186,8 +183,7 @@ private:
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(*chooser));
   }
 
-  static gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog,
-                                   dialogs_service* self) {
+  static gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, dialogs_service* self) {
     const auto type = webkit_script_dialog_get_dialog_type(script_dialog);
     if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
       return FALSE;
@@ -224,9 +220,10 @@ private:
     return answer;
   }
 
-  bool handle_automation(std::string_view operation, const command_args& args, const reply_fn& reply) {
+  static bool handle_automation(automation_seam& seam, std::string_view operation, const command_args& args,
+                                const reply_fn& reply) {
     if (operation == "dialog_log") {
-      reply(seam_->log);
+      reply(seam.log);
     } else if (operation == "queue_dialog_answer") {
       auto kind = args.string("kind");
       if (!kind) {
@@ -248,9 +245,11 @@ private:
           reply(std::unexpected(path.error()));
           return true;
         }
-        value = *path ? nlohmann::json(**path) : nlohmann::json(nullptr);
+        if (const auto& chosen = path.value(); chosen.has_value()) {
+          value = chosen.value();
+        }
       }
-      seam_->answers[*kind].push_back(std::move(value));
+      seam.answers[*kind].push_back(std::move(value));
       reply(nullptr);
     } else {
       return false;
@@ -264,6 +263,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<service> make_dialogs_service(service_host& host) { return std::make_unique<dialogs_service>(host); }
+std::unique_ptr<service> make_dialogs_service(service_host& host) {
+  return std::make_unique<dialogs_service>(host);
+}
 
 } // namespace korvane::shell::gtk

@@ -12,8 +12,7 @@
 namespace korvane::shell::gtk {
 namespace {
 
-constexpr std::array openable_schemes{std::string_view("http"), std::string_view("https"),
-                                      std::string_view("mailto")};
+constexpr std::array openable_schemes{std::string_view("http"), std::string_view("https"), std::string_view("mailto")};
 
 command_result open_in_default_handler(const std::string& address) {
   gchar_ptr scheme(g_uri_parse_scheme(address.c_str()));
@@ -38,8 +37,12 @@ class link_opener_service final : public service {
 public:
   explicit link_opener_service(service_host& host) {
     if (host.new_window_request != nullptr) {
-      // A refused address has nobody to report to; it is simply not opened.
-      *host.new_window_request = [](const std::string& uri) { (void)open_in_default_handler(uri); };
+      // A link has no caller to answer, so a refusal only goes to the log.
+      *host.new_window_request = [](const std::string& uri) {
+        if (const auto opened = open_in_default_handler(uri); !opened) {
+          g_message("link not opened: %s", opened.error().c_str());
+        }
+      };
     }
   }
 

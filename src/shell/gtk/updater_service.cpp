@@ -105,8 +105,8 @@ public:
     state_->key = updater::parse_public_key_base64(setting(host.ctx->updater.public_key, "KORVANE_TEST_UPDATE_PUBKEY"));
     state_->version = host.ctx->version;
     const std::string agent = host.ctx->product_name + "/" + host.ctx->version;
-    state_->session = adopt(soup_session_new_with_options("timeout", fetch_timeout_seconds, "user-agent",
-                                                          agent.c_str(), nullptr));
+    state_->session =
+        adopt(soup_session_new_with_options("timeout", fetch_timeout_seconds, "user-agent", agent.c_str(), nullptr));
   }
 
   bool handle(std::string_view name, const command_args& args, const reply_fn& reply) override {
@@ -190,6 +190,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<service> make_updater_service(service_host& host) { return std::make_unique<updater_service>(host); }
+std::unique_ptr<service> make_updater_service(service_host& host) {
+  return std::make_unique<updater_service>(host);
+}
 
 } // namespace korvane::shell::gtk
