@@ -1,4 +1,6 @@
 // korvane: a design-focused lightweight text editor. The command line is not read.
 #include "app/start.hpp"
 
-int main() { return korvane::app::run(); }
+int main() {
+  return korvane::app::run();
+}

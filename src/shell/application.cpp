@@ -9,7 +9,9 @@ application::application(application&&) noexcept = default;
 application& application::operator=(application&&) noexcept = default;
 application::~application() = default;
 
-int application::run() { return backend_->run(); }
+int application::run() {
+  return backend_->run();
+}
 
 builder& builder::service(service_kind kind) {
   services_.push_back(kind);

@@ -1,6 +1,5 @@
 #include "shell/command.hpp"
 
-
 namespace korvane::shell {
 
 std::string argument_error(std::string_view command, std::string_view key, std::string_view reason) {
@@ -73,8 +72,7 @@ std::expected<nlohmann::json, std::string> json_command_args::array(std::string_
   return **value;
 }
 
-std::expected<std::optional<std::string>, std::string>
-json_command_args::optional_string(std::string_view key) const {
+std::expected<std::optional<std::string>, std::string> json_command_args::optional_string(std::string_view key) const {
   if (!args_.is_object() || !args_.contains(key) || args_.at(key).is_null()) {
     return std::optional<std::string>{};
   }

@@ -36,8 +36,7 @@ public:
 };
 
 /// The shell's text for an argument that cannot be decoded.
-[[nodiscard]] std::string argument_error(std::string_view command, std::string_view key,
-                                         std::string_view reason);
+[[nodiscard]] std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 
 /// The shell's text for a command name that nothing answers.
 [[nodiscard]] std::string command_not_found(std::string_view command);
@@ -45,8 +44,7 @@ public:
 /// The application's single command handler. It answers the calls whose names are
 /// in its table and returns nothing for every other name, which the shell then
 /// rejects with its not-found text.
-using command_handler =
-    std::function<std::optional<command_result>(std::string_view name, const command_args& args)>;
+using command_handler = std::function<std::optional<command_result>(std::string_view name, const command_args& args)>;
 
 /// Arguments held as a parsed JSON object; used where a call arrives as JSON and in tests.
 class json_command_args final : public command_args {

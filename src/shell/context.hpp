@@ -11,8 +11,8 @@ namespace korvane::shell {
 struct window_options {
   std::string label;
   std::string title;
-  std::string page;  ///< path of the page inside the embedded files
-  int width = 800;   ///< inner size in logical pixels
+  std::string page; ///< path of the page inside the embedded files
+  int width = 800;  ///< inner size in logical pixels
   int height = 600;
   int min_width = 0;
   int min_height = 0;
@@ -20,22 +20,22 @@ struct window_options {
   bool transparent = false;
   bool resizable = true;
   bool shadow = true;
-  bool file_drop = true;  ///< files dragged onto the window become events, never a page drop
+  bool file_drop = true; ///< files dragged onto the window become events, never a page drop
   bool visible = true;
   bool focused = true;
 };
 
 /// Where updates come from and which key signs them.
 struct updater_options {
-  std::string feed;        ///< HTTPS address of the release manifest
-  std::string public_key;  ///< minisign public key file, as base64 text
+  std::string feed;       ///< HTTPS address of the release manifest
+  std::string public_key; ///< minisign public key file, as base64 text
 };
 
 /// Everything the shell needs to build the application.
 struct context {
   std::string product_name;
   std::string version;
-  std::string identifier;  ///< names the per-user configuration directory
+  std::string identifier; ///< names the per-user configuration directory
   std::string description;
   std::vector<window_options> windows;
   updater_options updater;

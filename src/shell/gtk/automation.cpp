@@ -17,8 +17,7 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession* /*session*/, automati
   return state->view;
 }
 
-void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
-                           automation_state* state) {
+void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session, automation_state* state) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, state->name.c_str());
   int major = 0;
@@ -43,9 +42,9 @@ bool automation_requested() {
 void enable_automation(WebKitWebContext* web_context, WebKitWebView* view, const context& ctx) {
   webkit_web_context_set_automation_allowed(web_context, TRUE);
   auto* state = new automation_state{view, ctx.product_name, ctx.version};
-  g_signal_connect_data(web_context, "automation-started", G_CALLBACK(on_automation_started), state,
-                        [](gpointer data, GClosure*) { delete static_cast<automation_state*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      web_context, "automation-started", G_CALLBACK(on_automation_started), state,
+      [](gpointer data, GClosure*) { delete static_cast<automation_state*>(data); }, G_CONNECT_DEFAULT);
 }
 
 } // namespace korvane::shell::gtk

@@ -103,9 +103,9 @@ void install_bridge(WebKitUserContentManager* content_manager, WebKitWebView* vi
                     std::vector<std::string> trusted_prefixes, call_router router) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, "korvane", nullptr);
   auto* state = new bridge_state{view, std::move(trusted_prefixes), std::move(router)};
-  g_signal_connect_data(content_manager, "script-message-with-reply-received::korvane", G_CALLBACK(on_message),
-                        state, [](gpointer data, GClosure*) { delete static_cast<bridge_state*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      content_manager, "script-message-with-reply-received::korvane", G_CALLBACK(on_message), state,
+      [](gpointer data, GClosure*) { delete static_cast<bridge_state*>(data); }, G_CONNECT_DEFAULT);
 }
 
 } // namespace korvane::shell::gtk

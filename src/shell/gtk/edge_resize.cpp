@@ -59,8 +59,8 @@ gboolean on_press(GtkWidget* /*view*/, GdkEventButton* event, resize_state* stat
   if (!edge) {
     return FALSE;
   }
-  gtk_window_begin_resize_drag(state->window, *edge, static_cast<gint>(event->button),
-                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+  gtk_window_begin_resize_drag(state->window, *edge, static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                               static_cast<gint>(event->y_root), event->time);
   return TRUE;
 }
 
@@ -71,7 +71,7 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, resize_state* state) 
     auto cursor = adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
     gdk_window_set_cursor(surface, cursor.get());
     state->cursor_set = true;
-    return TRUE;  // WebKit would put its own cursor back
+    return TRUE; // WebKit would put its own cursor back
   }
   if (state->cursor_set) {
     gdk_window_set_cursor(surface, nullptr);
@@ -84,9 +84,9 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, resize_state* state) 
 
 void install_edge_resize(GtkWindow* window, WebKitWebView* view) {
   auto* state = new resize_state{window};
-  g_signal_connect_data(view, "button-press-event", G_CALLBACK(on_press), state,
-                        [](gpointer data, GClosure*) { delete static_cast<resize_state*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      view, "button-press-event", G_CALLBACK(on_press), state,
+      [](gpointer data, GClosure*) { delete static_cast<resize_state*>(data); }, G_CONNECT_DEFAULT);
   g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), state);
 }
 

@@ -14,7 +14,7 @@ constexpr guint leave_delay_ms = 80;
 struct drop_state {
   std::function<void(std::string_view, const nlohmann::json&)> emit;
   GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
-  GdkDragContext* current = nullptr;  // the drag whose "enter" was sent
+  GdkDragContext* current = nullptr; // the drag whose "enter" was sent
   bool dropping = false;
   guint pending_leave = 0;
 
@@ -126,9 +126,9 @@ void on_data(GtkWidget* view, GdkDragContext* drag, gint /*x*/, gint /*y*/, GtkS
 void install_file_drop(WebKitWebView* view, std::function<void(std::string_view, const nlohmann::json&)> emit) {
   auto* state = new drop_state();
   state->emit = std::move(emit);
-  g_signal_connect_data(view, "drag-motion", G_CALLBACK(on_motion), state,
-                        [](gpointer data, GClosure*) { delete static_cast<drop_state*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      view, "drag-motion", G_CALLBACK(on_motion), state,
+      [](gpointer data, GClosure*) { delete static_cast<drop_state*>(data); }, G_CONNECT_DEFAULT);
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), state);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), state);

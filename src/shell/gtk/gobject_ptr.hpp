@@ -20,7 +20,9 @@ struct gobject_unref {
 template <typename Object> using gobject_ptr = std::unique_ptr<Object, gobject_unref>;
 
 /// Takes a reference that the caller already owns (a "transfer full" return value).
-template <typename Object> gobject_ptr<Object> adopt(Object* object) { return gobject_ptr<Object>(object); }
+template <typename Object> gobject_ptr<Object> adopt(Object* object) {
+  return gobject_ptr<Object>(object);
+}
 
 /// Adds a reference to an object that the caller only borrows.
 template <typename Object> gobject_ptr<Object> retain(Object* object) {

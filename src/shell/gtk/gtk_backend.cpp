@@ -44,7 +44,8 @@ private:
 } // namespace
 
 std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler) {
+make_backend_application(const context& ctx, const std::vector<service_kind>& services,
+                         const command_handler& handler) {
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }

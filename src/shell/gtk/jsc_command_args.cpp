@@ -69,8 +69,7 @@ std::expected<nlohmann::json, std::string> jsc_command_args::object(std::string_
   if (!value) {
     return std::unexpected(value.error());
   }
-  if (!jsc_value_is_object(value->get()) || jsc_value_is_array(value->get()) ||
-      jsc_value_is_function(value->get())) {
+  if (!jsc_value_is_object(value->get()) || jsc_value_is_array(value->get()) || jsc_value_is_function(value->get())) {
     return std::unexpected(argument_error(command_, key, "expected an object"));
   }
   return parsed(key, value->get());
@@ -87,8 +86,7 @@ std::expected<nlohmann::json, std::string> jsc_command_args::array(std::string_v
   return parsed(key, value->get());
 }
 
-std::expected<std::optional<std::string>, std::string>
-jsc_command_args::optional_string(std::string_view key) const {
+std::expected<std::optional<std::string>, std::string> jsc_command_args::optional_string(std::string_view key) const {
   auto value = property(key);
   if (!value || jsc_value_is_undefined(value.get()) || jsc_value_is_null(value.get())) {
     return std::optional<std::string>{};

@@ -47,8 +47,8 @@ WebKitSettings* make_settings(bool automation) {
 
 } // namespace
 
-main_window::main_window(const context& ctx, const window_options& options,
-                         const std::vector<service_kind>& services, command_handler handler)
+main_window::main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
+                         command_handler handler)
     : ctx_(ctx), options_(options), handler_(std::move(handler)) {
   const bool automation = automation_requested();
 
@@ -58,10 +58,9 @@ main_window::main_window(const context& ctx, const window_options& options,
   auto settings = adopt(make_settings(automation));
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                       "user-content-manager", content_manager_.get(), "settings",
-                                       settings.get(), "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                       nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
+                                       content_manager_.get(), "settings", settings.get(),
+                                       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
 
   gtk_window_set_title(window_, options.title.c_str());
   gtk_window_set_default_size(window_, options.width, options.height);

@@ -44,8 +44,8 @@ private:
   const context& ctx_;
   const window_options& options_;
   command_handler handler_;
-  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
-  WebKitWebView* view_ = nullptr;  // owned by the window
+  GtkWindow* window_ = nullptr;   // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr; // owned by the window
   gobject_ptr<WebKitWebContext> web_context_;
   gobject_ptr<WebKitUserContentManager> content_manager_;
   service_host host_;

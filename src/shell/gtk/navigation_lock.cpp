@@ -45,8 +45,7 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
     }
     return TRUE;
   }
-  case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-    return FALSE;
+  case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: return FALSE;
   }
   return FALSE;
 }
@@ -56,9 +55,9 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
 void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allowed_prefixes,
                              std::function<void(const std::string&)>* new_window_request) {
   auto* state = new lock_state{std::move(allowed_prefixes), new_window_request};
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), state,
-                        [](gpointer data, GClosure*) { delete static_cast<lock_state*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), state,
+      [](gpointer data, GClosure*) { delete static_cast<lock_state*>(data); }, G_CONNECT_DEFAULT);
 }
 
 } // namespace korvane::shell::gtk
