@@ -1,10 +1,20 @@
 #include "shell/command.hpp"
 
+#include <cmath>
+
 namespace korvane::shell {
 
 std::string argument_error(std::string_view command, std::string_view key, std::string_view reason) {
   return "command " + std::string(command) + " could not read its argument `" + std::string(key) +
          "`: " + std::string(reason);
+}
+
+std::expected<std::int64_t, std::string> whole_number(std::string_view command, std::string_view key, double value) {
+  constexpr double exact_limit = 9007199254740992.0; // 2^53
+  if (!std::isfinite(value) || std::trunc(value) != value || std::fabs(value) > exact_limit) {
+    return std::unexpected(argument_error(command, key, "expected a whole number"));
+  }
+  return static_cast<std::int64_t>(value);
 }
 
 std::string command_not_found(std::string_view command) {
@@ -48,6 +58,17 @@ std::expected<bool, std::string> json_command_args::boolean(std::string_view key
     return std::unexpected(argument_error(command_, key, "expected a boolean"));
   }
   return (*value)->get<bool>();
+}
+
+std::expected<std::int64_t, std::string> json_command_args::integer(std::string_view key) const {
+  auto value = find(key);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  if (!(*value)->is_number()) {
+    return std::unexpected(argument_error(command_, key, "expected a number"));
+  }
+  return whole_number(command_, key, (*value)->get<double>());
 }
 
 std::expected<nlohmann::json, std::string> json_command_args::object(std::string_view key) const {

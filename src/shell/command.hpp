@@ -2,6 +2,7 @@
 // The command bridge as the application sees it: named calls with an arguments
 // object, answered by a JSON value or an error text.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -27,6 +28,8 @@ public:
   [[nodiscard]] virtual std::string_view command() const = 0;
   [[nodiscard]] virtual std::expected<std::string, std::string> string(std::string_view key) const = 0;
   [[nodiscard]] virtual std::expected<bool, std::string> boolean(std::string_view key) const = 0;
+  /// A whole number that a double represents exactly (JavaScript has no other numbers).
+  [[nodiscard]] virtual std::expected<std::int64_t, std::string> integer(std::string_view key) const = 0;
   /// A JSON object, parsed into a value.
   [[nodiscard]] virtual std::expected<nlohmann::json, std::string> object(std::string_view key) const = 0;
   [[nodiscard]] virtual std::expected<nlohmann::json, std::string> array(std::string_view key) const = 0;
@@ -37,6 +40,11 @@ public:
 
 /// The shell's text for an argument that cannot be decoded.
 [[nodiscard]] std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
+
+/// Reads a JavaScript number as a whole number: fails unless it has no fraction and
+/// lies within ±2^53, where every whole number is exact.
+[[nodiscard]] std::expected<std::int64_t, std::string> whole_number(std::string_view command, std::string_view key,
+                                                                    double value);
 
 /// The shell's text for a command name that nothing answers.
 [[nodiscard]] std::string command_not_found(std::string_view command);
@@ -54,6 +62,7 @@ public:
   [[nodiscard]] std::string_view command() const override { return command_; }
   [[nodiscard]] std::expected<std::string, std::string> string(std::string_view key) const override;
   [[nodiscard]] std::expected<bool, std::string> boolean(std::string_view key) const override;
+  [[nodiscard]] std::expected<std::int64_t, std::string> integer(std::string_view key) const override;
   [[nodiscard]] std::expected<nlohmann::json, std::string> object(std::string_view key) const override;
   [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string>

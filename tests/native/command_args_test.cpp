@@ -52,4 +52,31 @@ TEST(shell_arguments, object_and_array_check_their_kind) {
   EXPECT_FALSE(args.array("settings").has_value());
 }
 
+struct integer_case {
+  const char* name;
+  json value;
+  bool accepted;
+};
+
+class integer_argument : public testing::TestWithParam<integer_case> {};
+
+TEST_P(integer_argument, takes_only_whole_numbers_that_a_double_holds_exactly) {
+  const auto value = json_command_args("shell:process.exit", json{{"code", GetParam().value}}).integer("code");
+  EXPECT_EQ(value.has_value(), GetParam().accepted);
+  if (value) {
+    EXPECT_EQ(*value, GetParam().value.get<std::int64_t>());
+  } else {
+    EXPECT_NE(value.error().find("`code`"), std::string::npos) << value.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(shell_arguments, integer_argument,
+                         testing::Values(integer_case{"zero", 0, true}, integer_case{"negative", -3, true},
+                                         integer_case{"whole_double", 255.0, true},
+                                         integer_case{"two_to_the_53", 9007199254740992LL, true},
+                                         integer_case{"fraction", 1.5, false},
+                                         integer_case{"beyond_exact", 1e300, false}, integer_case{"text", "0", false},
+                                         integer_case{"null", nullptr, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 } // namespace

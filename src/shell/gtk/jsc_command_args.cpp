@@ -64,6 +64,17 @@ std::expected<bool, std::string> jsc_command_args::boolean(std::string_view key)
   return jsc_value_to_boolean(value->get()) != FALSE;
 }
 
+std::expected<std::int64_t, std::string> jsc_command_args::integer(std::string_view key) const {
+  auto value = present(key);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  if (!jsc_value_is_number(value->get())) {
+    return std::unexpected(argument_error(command_, key, "expected a number"));
+  }
+  return whole_number(command_, key, jsc_value_to_double(value->get()));
+}
+
 std::expected<nlohmann::json, std::string> jsc_command_args::object(std::string_view key) const {
   auto value = present(key);
   if (!value) {

@@ -18,6 +18,7 @@ public:
   [[nodiscard]] std::string_view command() const override { return command_; }
   [[nodiscard]] std::expected<std::string, std::string> string(std::string_view key) const override;
   [[nodiscard]] std::expected<bool, std::string> boolean(std::string_view key) const override;
+  [[nodiscard]] std::expected<std::int64_t, std::string> integer(std::string_view key) const override;
   [[nodiscard]] std::expected<nlohmann::json, std::string> object(std::string_view key) const override;
   [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string>

@@ -1,6 +1,5 @@
 // Process control: restart (used after an update is installed) and exit.
 
-#include <charconv>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -59,21 +58,18 @@ private:
     g_timeout_add(answer_flight_ms, exec_again, new std::string(path->string()));
   }
 
-  /// The bridge carries no integers, so the status comes as decimal text.
   static void exit(const command_args& args, const reply_fn& reply) {
-    auto text = args.string("code");
-    if (!text) {
-      reply(std::unexpected(text.error()));
+    auto code = args.integer("code");
+    if (!code) {
+      reply(std::unexpected(code.error()));
       return;
     }
-    int code = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), code);
-    if (text->empty() || error != std::errc{} || end != text->data() + text->size() || code < 0 || code > 255) {
+    if (*code < 0 || *code > 255) {
       reply(std::unexpected(argument_error(args.command(), "code", "expected a status from 0 to 255")));
       return;
     }
     reply(nullptr);
-    g_timeout_add(answer_flight_ms, exit_now, GINT_TO_POINTER(code));
+    g_timeout_add(answer_flight_ms, exit_now, GINT_TO_POINTER(static_cast<int>(*code)));
   }
 };
 

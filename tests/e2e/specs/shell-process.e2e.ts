@@ -14,13 +14,13 @@ afterEach(async () => {
 describe("process exit", () => {
   it.each([0, 3, 255])("ends the program with status %i", async (code) => {
     app = await launchKorvane();
-    await expect(app.invoke("shell:process.exit", { code: String(code) })).resolves.toBeNull();
+    await expect(app.invoke("shell:process.exit", { code })).resolves.toBeNull();
     expect(await app.exitStatus()).toBe(code);
   });
 
-  it("refuses a status that is not a number from 0 to 255 and keeps running", async () => {
+  it("refuses a status that is not a whole number from 0 to 255 and keeps running", async () => {
     app = await launchKorvane();
-    for (const code of ["256", "-1", "x", ""]) {
+    for (const code of [256, -1, 1.5, "0", null]) {
       await expect(app.invoke("shell:process.exit", { code })).rejects.toMatch(/`code`/);
     }
     await expect(app.invoke("shell:window.is_maximized")).resolves.toBe(false);

@@ -9,5 +9,5 @@ export async function relaunch(): Promise<void> {
 
 /** Ends the program with `code` (0 to 255). */
 export async function exit(code = 0): Promise<void> {
-  await invoke("shell:process.exit", { code: String(code) });
+  await invoke("shell:process.exit", { code });
 }
