@@ -4,7 +4,7 @@
 BUILD_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: all deps build run test lint native-test windows-check ui-test e2e format clean
+.PHONY: all deps build run test lint native-test windows-check ui-test e2e bench format clean
 
 all: build
 
@@ -21,6 +21,8 @@ run: build
 test: build
 	@scripts/lint.sh
 	@$(MAKE) --no-print-directory native-test windows-check ui-test e2e
+	@RUNS=1 bench/startup.sh
+	@node bench/editor-typing.mjs 1 5
 
 lint: build
 	@scripts/lint.sh
@@ -37,6 +39,11 @@ ui-test: deps
 
 e2e: build
 	@cd tests/e2e && dbus-run-session -- npx vitest run
+
+# Benchmarks print figures; they never pass or fail on a timing.
+bench: build
+	@bench/startup.sh
+	@node bench/editor-typing.mjs
 
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \

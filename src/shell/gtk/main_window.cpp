@@ -107,6 +107,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   if (automation) {
     enable_automation(web_context_.get(), view_, ctx);
   }
+  install_startup_trace(window_, view_);
 
   host_.window = window_;
   host_.view = view_;

@@ -33,6 +33,11 @@ void install_file_drop(WebKitWebView* view,
 void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allowed_prefixes,
                              std::function<void(const std::string&)>* new_window_request);
 
+/// With KORVANE_TRACE_STARTUP=1, writes to standard error when the window is
+/// created and shown, when the page has loaded and when it was first painted, each
+/// as milliseconds since the process started (for bench/startup.sh).
+void install_startup_trace(GtkWindow* window, WebKitWebView* view);
+
 /// True when the process was started for WebDriver (KORVANE_AUTOMATION=1).
 [[nodiscard]] bool automation_requested();
 
