@@ -31,7 +31,7 @@ std::vector<std::string> trusted_prefixes(const context& ctx) {
   return prefixes;
 }
 
-WebKitSettings* make_settings(bool automation) {
+WebKitSettings* make_settings(bool automation, bool development) {
   WebKitSettings* settings = webkit_settings_new();
   // Software rendering starts faster and uses less memory on machines without a GPU,
   // and a text editor gains nothing from compositing on the GPU.
@@ -39,9 +39,7 @@ WebKitSettings* make_settings(bool automation) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation ? TRUE : FALSE);
-#ifdef KORVANE_DEV_SERVER_URL
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-#endif
+  webkit_settings_set_enable_developer_extras(settings, development ? TRUE : FALSE);
   return settings;
 }
 
@@ -55,7 +53,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   web_context_ = adopt(webkit_web_context_new_ephemeral());
   register_page_scheme(web_context_.get(), ctx.embedded_root);
   content_manager_ = adopt(webkit_user_content_manager_new());
-  auto settings = adopt(make_settings(automation));
+  auto settings = adopt(make_settings(automation, !ctx.dev_server_url.empty()));
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
@@ -90,6 +88,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   // window.close() in the page, and WebDriver ending its session, close the window.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
 
@@ -237,6 +236,11 @@ gboolean main_window::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* eve
     self->emit("resized", {{"width", event->width}, {"height", event->height}});
   }
   return FALSE;
+}
+
+void main_window::on_destroy(GtkWidget* /*widget*/, main_window* self) {
+  // Services hold on to the view; they go while it still exists.
+  self->services_.clear();
 }
 
 gboolean main_window::on_button_press(GtkWidget* /*widget*/, GdkEventButton* event, main_window* self) {

@@ -40,6 +40,7 @@ private:
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, main_window* self);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, main_window* self);
   static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, main_window* self);
+  static void on_destroy(GtkWidget* widget, main_window* self);
 
   const context& ctx_;
   const window_options& options_;
