@@ -36,6 +36,8 @@ std::expected<shell::context, std::string> make_context() {
   ctx.updater.feed = KORVANE_UPDATE_FEED;
   ctx.updater.public_key = KORVANE_UPDATE_PUBKEY;
   ctx.embedded_root = "/korvane/ui";
+  // Empty unless this is a development build that loads the page from Vite's server.
+  ctx.dev_server_url = KORVANE_DEV_SERVER_URL;
   if (!is_manifest_address(ctx.updater.feed)) {
     return std::unexpected("the update feed is not an HTTPS address ending in /latest.json");
   }
