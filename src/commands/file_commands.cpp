@@ -19,6 +19,10 @@ shell::command_result read_file(const std::string& path) {
 
 shell::command_result write_file(const std::string& path, const std::string& content) {
   const std::filesystem::path target = path_from_utf8(path);
+  if (target.empty() || !target.has_filename()) {
+    // The write fails whatever the folders; none is created for it.
+    return std::unexpected(write_file_atomically(target, content).error());
+  }
   if (auto created = make_directories(target.parent_path()); !created) {
     return std::unexpected(std::move(created.error()));
   }

@@ -197,12 +197,20 @@ fs_outcome make_directories(const std::filesystem::path& path) {
 }
 
 fs_outcome write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  if (path.empty()) {
+    return failure(ENOENT);
+  }
   if (!path.has_filename()) {
     return failure(EISDIR);
   }
   auto target = real_target(path);
   if (!target) {
     return std::unexpected(std::move(target.error()));
+  }
+  // Renaming over a file needs no permission on the file itself; a file its owner
+  // made read-only must still refuse new content, as a write in place would.
+  if (::access(target->c_str(), F_OK) == 0 && ::access(target->c_str(), W_OK) != 0) {
+    return failure(errno);
   }
   int raw_fd = -1;
   auto temporary = create_temporary(*target, raw_fd);

@@ -1,6 +1,7 @@
 #include "commands/settings.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -9,6 +10,15 @@ namespace korvane::commands {
 namespace {
 
 using nlohmann::json;
+
+/// Narrows a JSON number to the 32-bit field; a magnitude beyond its range becomes
+/// an infinity of that sign, as a 32-bit float reads it (a plain cast would be undefined).
+float to_float(double value) {
+  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
 
 // Reads the fields of one object, keeping the first failure.
 class field_reader {
@@ -52,7 +62,7 @@ public:
       if (!value->is_number()) {
         return fail(key, "a number");
       }
-      field = static_cast<float>(value->get<double>());
+      field = to_float(value->get<double>());
     }
   }
 

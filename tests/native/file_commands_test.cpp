@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -203,6 +204,8 @@ TEST_F(file_commands, write_failures_answer_the_system_text_and_change_nothing) 
       {root() / "blocker" / "doc.txt", "File exists (os error 17)"},
       {root() / "blocker" / "sub" / "doc.txt", "Not a directory (os error 20)"},
       {root() / "folder", "Is a directory (os error 21)"},
+      {root() / "made" / "", "Is a directory (os error 21)"},
+      {fs::path(), "No such file or directory (os error 2)"},
   };
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.path.string());
@@ -213,6 +216,35 @@ TEST_F(file_commands, write_failures_answer_the_system_text_and_change_nothing) 
   EXPECT_EQ(file_bytes(root() / "blocker"), "a plain file");
   EXPECT_EQ(file_bytes(root() / "folder" / "inside.txt"), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(root() / "folder"), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists(root() / "made"));
+}
+
+TEST_F(file_commands, a_read_only_file_refuses_new_content) {
+  const fs::path path = root() / "locked.txt";
+  put_file(path, "kept");
+  // Anyone may create files beside it, so only the file's own bits can refuse.
+  fs::permissions(root(), fs::perms::all);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto refused = [&] {
+    const auto answer = write(path, "new");
+    return !answer.has_value() && answer.error() == "Permission denied (os error 13)";
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    // Root passes every permission check, so the write runs in a child that gives root up.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(!dropped ? 2 : refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(file_bytes(path), "kept");
 }
 
 TEST_F(file_commands, a_write_cut_short_by_the_file_size_limit_keeps_the_old_file) {
