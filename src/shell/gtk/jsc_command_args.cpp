@@ -9,6 +9,30 @@ std::string string_of(JSCValue* value) {
   return size == 0 ? std::string() : std::string(data, size);
 }
 
+namespace {
+
+/// UTF-16 code units needed for UTF-8 text: one per character, two for those
+/// beyond the Basic Multilingual Plane (whose UTF-8 form has four bytes).
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char byte : utf8) {
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) != 0x80) {
+      units += value >= 0xF0 ? 2 : 1;
+    }
+  }
+  return units;
+}
+
+/// The length of a JavaScript string in UTF-16 code units, as the page sees it.
+std::size_t js_length(JSCValue* text) {
+  auto length_of = adopt(jsc_context_evaluate(jsc_value_get_context(text), "(text) => text.length", -1));
+  auto length = adopt(jsc_value_function_call(length_of.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+  return static_cast<std::size_t>(jsc_value_to_double(length.get()));
+}
+
+} // namespace
+
 jsc_command_args::jsc_command_args(std::string command, JSCValue* args)
     : command_(std::move(command)), args_(args != nullptr ? retain(args) : nullptr) {}
 
@@ -50,7 +74,13 @@ std::expected<std::string, std::string> jsc_command_args::string(std::string_vie
   if (!jsc_value_is_string(value->get())) {
     return std::unexpected(argument_error(command_, key, "expected a string"));
   }
-  return string_of(value->get());
+  std::string text = string_of(value->get());
+  // JavaScriptCore stops converting at a lone surrogate, which UTF-8 cannot hold;
+  // a shorter result must fail the call rather than save a cut-off text.
+  if (utf16_length(text) != js_length(value->get())) {
+    return std::unexpected(argument_error(command_, key, "the text holds a lone surrogate, which UTF-8 cannot store"));
+  }
+  return text;
 }
 
 std::expected<bool, std::string> jsc_command_args::boolean(std::string_view key) const {

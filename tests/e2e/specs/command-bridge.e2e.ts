@@ -28,6 +28,16 @@ describe("the command bridge", () => {
     expect(await app.invoke("read_file", { path })).toBe(text);
   });
 
+  it("refuses a text holding a lone surrogate instead of saving it cut short", async () => {
+    app = await launchKorvane();
+    const path = join(folder, "broken.txt");
+    const error = await app
+      .invoke("write_file", { path, content: "before\uD800after" })
+      .catch((e: unknown) => e);
+    expect(error).toEqual(expect.stringContaining("`content`"));
+    expect(existsSync(path)).toBe(false);
+  });
+
   it("answers the system's not-found text for a missing file", async () => {
     app = await launchKorvane();
     await expect(app.invoke("read_file", { path: join(folder, "missing.txt") })).rejects.toBe(
