@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { launchKorvane, type Korvane } from "../support/korvane";
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes";
 
 let work: string;
@@ -98,5 +98,20 @@ describe("opening addresses", () => {
     expect(await poll(() => openedLines().length === 1, 10_000)).toBe(true);
     expect(openedLines()).toEqual(["https://korvane.app/release-notes"]);
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
+  });
+
+  it("sends a link clicked with Ctrl held to the default program", async () => {
+    app = await launchKorvane({ env: { XDG_DATA_HOME: dataHome } });
+    await app.browser.execute(() => {
+      const link = document.createElement("a");
+      link.href = "https://korvane.app/changes";
+      link.textContent = "Changes";
+      link.style.cssText = "position:fixed;top:40px;left:40px;z-index:99999;font-size:30px;background:#fff";
+      document.body.append(link);
+    });
+    x11("xdotool", ["mousemove", "--window", app.windowId, "60", "55"]);
+    x11("xdotool", ["keydown", "ctrl", "click", "1", "keyup", "ctrl"]);
+    expect(await poll(() => openedLines().length === 1, 10_000)).toBe(true);
+    expect(openedLines()).toEqual(["https://korvane.app/changes"]);
   });
 });
