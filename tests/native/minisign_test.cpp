@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sodium.h>
 
 #include "updater/minisign.hpp"
@@ -88,13 +90,15 @@ TEST_F(minisign_files, the_key_id_read_from_the_key_line_is_the_one_minisign_pri
   const auto text = read_text(*folder_ / "release.pub");
   const auto parsed = parse_public_key(text);
   ASSERT_TRUE(parsed) << parsed.error();
-  // minisign prints the id's bytes in reverse order, as one hexadecimal number.
+  // minisign prints the id's bytes in reverse order, as one hexadecimal number
+  // without leading zeros.
   std::string printed;
   for (auto it = parsed->key_id.rbegin(); it != parsed->key_id.rend(); ++it) {
     const char* digits = "0123456789ABCDEF";
     printed.push_back(digits[*it >> 4]);
     printed.push_back(digits[*it & 0xF]);
   }
+  printed.erase(0, std::min(printed.find_first_not_of('0'), printed.size() - 1));
   EXPECT_NE(text.find("minisign public key " + printed), std::string::npos) << text;
 }
 
