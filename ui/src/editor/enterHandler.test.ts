@@ -8,6 +8,7 @@ describe("the Enter key", () => {
     ["copies the indentation at column 1 too", "|\t  abc", "\n\t  |\t  abc"],
     ["copies the whole indentation from inside it", "\t| abc", "\t\n\t | abc"],
     ["inserts a bare break on an unindented line", "ab|c", "ab\n|c"],
+    ["copies no byte-order mark or other invisible space", "\uFEFF\u3000 x|", "\uFEFF\u3000 x\n|"],
     ["replaces the selection, indenting like its start line", "  a[bc\n]d", "  a\n  |d"],
     ["takes the indentation of the selection start's line", "x\n    a]bc\n  d[e", "x\n    a\n    |e"],
   ])("%s", (_behaviour, before, after) => {

@@ -8,7 +8,9 @@ import { keymap, type Command } from "@codemirror/view";
 export const insertNewlineKeepIndent: Command = (view) => {
   const { state } = view;
   const line = state.doc.lineAt(state.selection.main.from);
-  const indent = /^\s*/.exec(line.text)?.[0] ?? "";
+  // Spaces and tabs only: JavaScript's \s would also copy a byte-order mark or other
+  // invisible spaces into the new line.
+  const indent = /^[ \t]*/.exec(line.text)?.[0] ?? "";
   view.dispatch(
     state.update(state.replaceSelection(`\n${indent}`), { userEvent: "input", scrollIntoView: true }),
   );

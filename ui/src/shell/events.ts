@@ -36,7 +36,13 @@ export async function listen<T>(event: string, listener: EventListener<T>): Prom
   }
   const entry = listener as EventListener<unknown>;
   set.add(entry);
-  await invoke("shell:event.listen", { event });
+  try {
+    await invoke("shell:event.listen", { event });
+  } catch (error) {
+    // A subscription that failed must not go on receiving events.
+    set.delete(entry);
+    throw error;
+  }
   let ended = false;
   return () => {
     if (ended) return;
