@@ -76,6 +76,13 @@ describe("Markdown list and quote continuation", () => {
     ["continues a quote", "> q|", "Enter", "> q\n> |"],
     ["ends a list on an item holding only its marker", "1. one\n2. |", "Enter", "1. one\n|"],
     ["ends a quote on a line holding only its marker", "> q\n> |", "Enter", "> q\n|"],
+    ["ends only the inner one of two empty quotes", "> > q\n> > |", "Enter", "> > q\n> |"],
+    [
+      "ends a quote inside a list item and stays in the item",
+      "1. a\n   > q\n   > |",
+      "Enter",
+      "1. a\n   > q\n   |",
+    ],
     ["ends a list on its first, empty item", "- |", "Enter", "|"],
     ["ends a nested list level on an empty item", "- a\n  - |", "Enter", "- a\n- |"],
     ["leaves Enter in a fenced block to the editor", "```\n  code|\n```", "Enter", "```\n  code\n  |\n```"],
