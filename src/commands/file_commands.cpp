@@ -20,8 +20,10 @@ shell::command_result read_file(const std::string& path) {
 shell::command_result write_file(const std::string& path, const std::string& content) {
   const std::filesystem::path target = path_from_utf8(path);
   if (target.empty() || !target.has_filename()) {
-    // The write fails whatever the folders; none is created for it.
-    return std::unexpected(write_file_atomically(target, content).error());
+    // Such a write fails before touching the disk; no folder is created for it.
+    if (auto refused = write_file_atomically(target, content); !refused) {
+      return std::unexpected(std::move(refused.error()));
+    }
   }
   if (auto created = make_directories(target.parent_path()); !created) {
     return std::unexpected(std::move(created.error()));

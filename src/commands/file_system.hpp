@@ -30,6 +30,7 @@ using fs_outcome = std::expected<void, std::string>;
 /// file beside the target is written, flushed to the disk and renamed over it. A
 /// symbolic link is followed to the real file, an existing file keeps its permission
 /// bits, and on failure the old file is left as it was and the temporary removed.
+/// An empty path, or one that names no file, fails before anything is created.
 [[nodiscard]] fs_outcome write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 /// Removes the file at `path`; a file that does not exist counts as removed.

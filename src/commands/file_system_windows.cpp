@@ -175,6 +175,13 @@ fs_outcome make_directories(const std::filesystem::path& path) {
 }
 
 fs_outcome write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  // What opening such a path for writing answers, before anything is created.
+  if (path.empty()) {
+    return failure(ERROR_PATH_NOT_FOUND);
+  }
+  if (!path.has_filename()) {
+    return failure(ERROR_ACCESS_DENIED);
+  }
   const std::filesystem::path target = real_target(path);
   unique_handle file(INVALID_HANDLE_VALUE);
   auto temporary = create_temporary(target, file);

@@ -48,7 +48,7 @@ const char* cursor_name(GdkWindowEdge edge) {
 
 struct resize_state {
   GtkWindow* window;
-  bool cursor_set = false;
+  std::optional<GdkWindowEdge> cursor_edge; // the edge whose cursor is showing
 };
 
 gboolean on_press(GtkWidget* /*view*/, GdkEventButton* event, resize_state* state) {
@@ -68,14 +68,17 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, resize_state* state) 
   GdkWindow* surface = gtk_widget_get_window(view);
   const auto edge = edge_at(state->window, event->x, event->y);
   if (edge) {
-    auto cursor = adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
-    gdk_window_set_cursor(surface, cursor.get());
-    state->cursor_set = true;
+    // A cursor is made only when the pointer reaches another edge, not on every motion.
+    if (state->cursor_edge != edge) {
+      auto cursor = adopt(gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge)));
+      gdk_window_set_cursor(surface, cursor.get());
+      state->cursor_edge = edge;
+    }
     return TRUE; // WebKit would put its own cursor back
   }
-  if (state->cursor_set) {
+  if (state->cursor_edge) {
     gdk_window_set_cursor(surface, nullptr);
-    state->cursor_set = false;
+    state->cursor_edge.reset();
   }
   return FALSE;
 }
@@ -83,7 +86,7 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, resize_state* state) 
 } // namespace
 
 void install_edge_resize(GtkWindow* window, WebKitWebView* view) {
-  auto* state = new resize_state{window};
+  auto* state = new resize_state{window, std::nullopt};
   g_signal_connect_data(
       view, "button-press-event", G_CALLBACK(on_press), state,
       [](gpointer data, GClosure*) { delete static_cast<resize_state*>(data); }, G_CONNECT_DEFAULT);
