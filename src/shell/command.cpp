@@ -1,6 +1,7 @@
 #include "shell/command.hpp"
 
 #include <cmath>
+#include <new>
 
 namespace korvane::shell {
 
@@ -15,6 +16,16 @@ std::expected<std::int64_t, std::string> whole_number(std::string_view command, 
     return std::unexpected(argument_error(command, key, "expected a whole number"));
   }
   return static_cast<std::int64_t>(value);
+}
+
+std::string unforeseen_failure_text(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return "the command failed: not enough memory";
+  } catch (...) {
+    return "the command failed unexpectedly";
+  }
 }
 
 std::string command_not_found(std::string_view command) {

@@ -3,6 +3,7 @@
 // object, answered by a JSON value or an error text.
 
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -45,6 +46,10 @@ public:
 /// lies within ±2^53, where every whole number is exact.
 [[nodiscard]] std::expected<std::int64_t, std::string> whole_number(std::string_view command, std::string_view key,
                                                                     double value);
+
+/// What the page hears when a call fails in a way nobody foresaw (an exception
+/// reached the bridge): a plain text that names nothing inside the program.
+[[nodiscard]] std::string unforeseen_failure_text(const std::exception_ptr& failure);
 
 /// The shell's text for a command name that nothing answers.
 [[nodiscard]] std::string command_not_found(std::string_view command);

@@ -9,6 +9,18 @@
 namespace korvane::shell::gtk {
 namespace {
 
+/// JavaScriptCore gives up on strings near 2^31 UTF-16 units and, on the way there,
+/// answers nothing or ends the process; no answer may come close.
+constexpr std::size_t largest_answer_text = std::size_t{512} * 1024 * 1024;
+
+/// The error message goes to WebKit as a C string: a NUL would cut it short.
+std::string without_nul(std::string text) {
+  for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
+    text.replace(at, 1, "\xEF\xBF\xBD");
+  }
+  return text;
+}
+
 /// A reply that may be answered after the signal handler returns (dialogs, HTTP).
 class pending_reply {
 public:
@@ -18,20 +30,37 @@ public:
   pending_reply& operator=(const pending_reply&) = delete;
   ~pending_reply() { webkit_script_message_reply_unref(reply_); }
 
-  void send(const command_result& result) {
+  /// Never throws: an answer that cannot be built becomes an error text.
+  void send(const command_result& result) noexcept {
     if (answered_) {
       return;
     }
     answered_ = true;
-    if (!result) {
-      webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
-      return;
+    try {
+      if (!result) {
+        fail(result.error());
+        return;
+      }
+      auto value = to_js(*result);
+      if (!value) {
+        fail("the answer is too large to reach the page");
+        return;
+      }
+      webkit_script_message_reply_return_value(reply_, value.get());
+    } catch (...) {
+      fail(unforeseen_failure_text(std::current_exception()));
     }
-    auto value = to_js(*result);
-    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
 private:
+  void fail(const std::string& text) noexcept {
+    try {
+      webkit_script_message_reply_return_error_message(reply_, without_nul(text).c_str());
+    } catch (...) {
+      webkit_script_message_reply_return_error_message(reply_, "the command failed: not enough memory");
+    }
+  }
+
   gobject_ptr<JSCValue> to_js(const nlohmann::json& value) {
     if (value.is_null()) {
       return adopt(jsc_value_new_null(js_context_.get()));
@@ -39,10 +68,14 @@ private:
     if (value.is_string()) {
       // Big texts go down as one string, never as JSON text to be parsed again.
       const auto& text = value.get_ref<const std::string&>();
+      if (text.size() > largest_answer_text) {
+        return nullptr;
+      }
       gbytes_ptr bytes(g_bytes_new(text.data(), text.size()));
       return adopt(jsc_value_new_string_from_bytes(js_context_.get(), bytes.get()));
     }
-    return adopt(jsc_value_new_from_json(js_context_.get(), value.dump().c_str()));
+    const std::string json = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return adopt(jsc_value_new_from_json(js_context_.get(), json.c_str()));
   }
 
   WebKitScriptMessageReply* reply_;
@@ -54,50 +87,69 @@ struct bridge_state {
   WebKitWebView* view;
   std::vector<std::string> trusted_prefixes;
   call_router router;
-
-  [[nodiscard]] bool page_is_trusted() const {
-    const char* uri = webkit_web_view_get_uri(view);
-    if (uri == nullptr) {
-      return false;
-    }
-    const std::string_view address(uri);
-    for (const auto& prefix : trusted_prefixes) {
-      if (address.starts_with(prefix)) {
-        return true;
-      }
-    }
-    return false;
-  }
 };
 
-gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
-                    gpointer user_data) {
-  const auto* state = static_cast<bridge_state*>(user_data);
-  if (!state->page_is_trusted()) {
-    webkit_script_message_reply_return_error_message(reply, "the command bridge answers only the application's page");
-    return TRUE;
+void answer_call(const bridge_state& state, JSCValue* message, const std::shared_ptr<pending_reply>& pending) {
+  const reply_fn answer = [pending](command_result result) { pending->send(result); };
+  if (!page_is_trusted(webkit_web_view_get_uri(state.view), state.trusted_prefixes)) {
+    answer(std::unexpected(std::string("the command bridge answers only the application's page")));
+    return;
   }
   gobject_ptr<JSCValue> name;
   if (jsc_value_is_object(message)) {
     name = adopt(jsc_value_object_get_property(message, "cmd"));
   }
   if (!name || !jsc_value_is_string(name.get())) {
-    webkit_script_message_reply_return_error_message(reply, "a command call needs a name");
-    return TRUE;
+    answer(std::unexpected(std::string("a command call needs a name")));
+    return;
   }
-  const std::string command = string_of(name.get());
+  // A name cut short at a lone surrogate could name another command.
+  const auto command = whole_string_of(name.get());
+  if (!command) {
+    answer(std::unexpected(std::string("a command name must not hold a lone surrogate")));
+    return;
+  }
   auto args = adopt(jsc_value_object_get_property(message, "args"));
-  const jsc_command_args arguments(command, args.get());
+  const jsc_command_args arguments(*command, args.get());
+  if (!state.router(*command, arguments, answer)) {
+    answer(std::unexpected(command_not_found(*command)));
+  }
+}
 
-  auto pending = std::make_shared<pending_reply>(reply, jsc_value_get_context(message));
-  const reply_fn answer = [pending](command_result result) { pending->send(result); };
-  if (!state->router(command, arguments, answer)) {
-    answer(std::unexpected(command_not_found(command)));
+gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer user_data) {
+  const auto* state = static_cast<bridge_state*>(user_data);
+  std::shared_ptr<pending_reply> pending;
+  try {
+    pending = std::make_shared<pending_reply>(reply, jsc_value_get_context(message));
+    answer_call(*state, message, pending);
+  } catch (...) {
+    // The one place where a failure nobody foresaw becomes an answer instead of
+    // ending the program; the page's call fails with a plain text.
+    const std::string text = unforeseen_failure_text(std::current_exception());
+    if (pending) {
+      pending->send(std::unexpected(text));
+    } else {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    }
   }
   return TRUE;
 }
 
 } // namespace
+
+bool page_is_trusted(const char* address, const std::vector<std::string>& trusted_prefixes) {
+  if (address == nullptr) {
+    return false;
+  }
+  const std::string_view uri(address);
+  for (const auto& prefix : trusted_prefixes) {
+    if (uri.starts_with(prefix)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void install_bridge(WebKitUserContentManager* content_manager, WebKitWebView* view,
                     std::vector<std::string> trusted_prefixes, call_router router) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -16,6 +17,10 @@ namespace korvane::shell::gtk {
 
 /// Routes one call to whoever answers it: returns false when nobody does.
 using call_router = std::function<bool(std::string_view name, const command_args& args, const reply_fn& reply)>;
+
+/// True when the page at `address` may call: its address begins with one of
+/// `trusted_prefixes` (our own origin followed by "/", or the development server's).
+[[nodiscard]] bool page_is_trusted(const char* address, const std::vector<std::string>& trusted_prefixes);
 
 /// Registers the handler on `content_manager`. Calls are answered only while the
 /// view shows a page whose address begins with one of `trusted_prefixes`.

@@ -33,6 +33,14 @@ std::size_t js_length(JSCValue* text) {
 
 } // namespace
 
+std::optional<std::string> whole_string_of(JSCValue* value) {
+  std::string text = string_of(value);
+  if (utf16_length(text) != js_length(value)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
 jsc_command_args::jsc_command_args(std::string command, JSCValue* args)
     : command_(std::move(command)), args_(args != nullptr ? retain(args) : nullptr) {}
 
@@ -74,13 +82,11 @@ std::expected<std::string, std::string> jsc_command_args::string(std::string_vie
   if (!jsc_value_is_string(value->get())) {
     return std::unexpected(argument_error(command_, key, "expected a string"));
   }
-  std::string text = string_of(value->get());
-  // JavaScriptCore stops converting at a lone surrogate, which UTF-8 cannot hold;
-  // a shorter result must fail the call rather than save a cut-off text.
-  if (utf16_length(text) != js_length(value->get())) {
+  auto text = whole_string_of(value->get());
+  if (!text) {
     return std::unexpected(argument_error(command_, key, "the text holds a lone surrogate, which UTF-8 cannot store"));
   }
-  return text;
+  return std::move(*text);
 }
 
 std::expected<bool, std::string> jsc_command_args::boolean(std::string_view key) const {

@@ -2,6 +2,7 @@
 // Command arguments read straight from the posted JavaScript object: strings
 // cross as strings (never re-parsed as JSON), objects and arrays as JSON.
 
+#include <optional>
 #include <string>
 
 #include <jsc/jsc.h>
@@ -35,5 +36,10 @@ private:
 
 /// Copies a JavaScript string's UTF-8 bytes, embedded NUL characters included.
 [[nodiscard]] std::string string_of(JSCValue* value);
+
+/// The UTF-8 bytes of a JavaScript string, or nothing when it holds a lone UTF-16
+/// surrogate: UTF-8 cannot hold one, and JavaScriptCore's conversion stops there,
+/// so the bytes would be a cut-off text.
+[[nodiscard]] std::optional<std::string> whole_string_of(JSCValue* value);
 
 } // namespace korvane::shell::gtk
