@@ -32,7 +32,7 @@ for file in "$root"/src/commands/*.cpp; do
     *) sources+=("$file") ;;
   esac
 done
-sources+=("$root/src/shell/command.cpp" "$root/cmake/windows/smoke_main.cpp")
+sources+=("$root/src/shell/command.cpp" "$root/src/shell/path_text.cpp" "$root/cmake/windows/smoke_main.cpp")
 
 flags=(-std=c++23 -O1 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
   -DNOMINMAX -DWIN32_LEAN_AND_MEAN -I"$root/src" -I"$out/include")

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/text_bounds.hpp"
+#include "shell/path_text.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
@@ -50,8 +52,11 @@ std::expected<GtkFileFilter*, std::string> make_filter(const nlohmann::json& ent
   return filter;
 }
 
+/// The folder is a path (bytes, as the page's text form leads back to them); the
+/// name is shown in the chooser's entry, which takes UTF-8.
 void set_start(GtkFileChooser* chooser, const std::string& default_path) {
-  gchar_ptr folder(g_path_get_dirname(default_path.c_str()));
+  const std::string path = path_from_text(default_path);
+  gchar_ptr folder(g_path_get_dirname(path.c_str()));
   gchar_ptr name(g_path_get_basename(default_path.c_str()));
   if (default_path.find('/') != std::string::npos && g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
     gtk_file_chooser_set_current_folder(chooser, folder.get());
@@ -84,8 +89,8 @@ GtkWidget* make_message_dialog(GtkWindow* parent, const std::string& title, cons
                                GtkMessageType type, GtkButtonsType buttons) {
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                             type, buttons, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+                             type, buttons, "%s", bounded_text(text, longest_message).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), bounded_text(title, longest_title).c_str());
   return dialog;
 }
 

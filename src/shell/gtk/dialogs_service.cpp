@@ -11,6 +11,7 @@
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/service_factories.hpp"
 #include "shell/gtk/window_parts.hpp"
+#include "shell/path_text.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
@@ -60,7 +61,7 @@ void on_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_cho
   if (response == GTK_RESPONSE_ACCEPT) {
     gchar_ptr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->chooser)));
     if (name) {
-      path = name.get();
+      path = path_to_text(name.get());
     }
   }
   pending->reply(std::move(path));

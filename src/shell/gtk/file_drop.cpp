@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/path_text.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
@@ -97,7 +98,7 @@ nlohmann::json paths_of(GtkSelectionData* data) {
   for (gchar** uri = uris; uris != nullptr && *uri != nullptr; ++uri) {
     gchar_ptr path(g_filename_from_uri(*uri, nullptr, nullptr));
     if (path) {
-      paths.push_back(path.get());
+      paths.push_back(path_to_text(path.get()));
     }
   }
   g_strfreev(uris);
