@@ -1,5 +1,6 @@
 #include "app/start.hpp"
 
+#include <csignal>
 #include <iostream>
 
 #include "app/config.hpp"
@@ -9,6 +10,9 @@
 namespace korvane::app {
 
 int run() {
+  // A write beyond the file-size limit must fail with its error text (EFBIG), not
+  // end the program and lose the open document.
+  std::signal(SIGXFSZ, SIG_IGN);
   shell::builder builder;
   builder.service(shell::service_kind::dialogs)
       .service(shell::service_kind::link_opener)
