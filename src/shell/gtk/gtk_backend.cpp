@@ -1,7 +1,6 @@
-#include <cstdlib>
-
 #include "shell/backend.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/gtk/renderer_environment.hpp"
 
 namespace korvane::shell {
 namespace {
@@ -49,9 +48,7 @@ make_backend_application(const context& ctx, const std::vector<service_kind>& se
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }
-  // The DMA-BUF renderer costs about 200 ms at start on machines without a GPU; a
-  // value the user set is left alone.
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  gtk::disable_dmabuf_renderer_for_our_web_process();
   g_set_prgname(ctx.product_name.c_str());
   g_set_application_name(ctx.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/renderer_environment.hpp"
 #include "shell/gtk/service_factories.hpp"
 
 namespace korvane::shell::gtk {
@@ -25,7 +26,8 @@ command_result open_in_default_handler(const std::string& address) {
     return std::unexpected("only http, https and mailto addresses can be opened, not \"" + address + "\"");
   }
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+  auto launch_context = adopt(launch_context_for_other_programs());
+  if (!g_app_info_launch_default_for_uri(address.c_str(), launch_context.get(), &error)) {
     std::string text = error != nullptr ? error->message : "no program opens " + address;
     g_clear_error(&error);
     return std::unexpected(text);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "shell/gtk/renderer_environment.hpp"
 #include "shell/gtk/service_factories.hpp"
 #include "updater/install.hpp"
 
@@ -17,9 +18,11 @@ constexpr guint answer_flight_ms = 100;
 gboolean exec_again(gpointer data) {
   auto* path = static_cast<std::string*>(data);
   char* argv[] = {path->data(), nullptr};
-  ::execv(path->c_str(), argv);
-  // execv returns only when it failed; the program goes on running as it was.
+  gchar** environment = environment_for_other_programs();
+  ::execve(path->c_str(), argv, environment);
+  // execve returns only when it failed; the program goes on running as it was.
   g_warning("restart failed: %s", g_strerror(errno));
+  g_strfreev(environment);
   delete path;
   return G_SOURCE_REMOVE;
 }
