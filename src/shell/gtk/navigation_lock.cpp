@@ -8,7 +8,9 @@ struct lock_state {
   std::function<void(const std::string&)>* new_window_request;
 
   [[nodiscard]] bool allows(std::string_view uri) const {
-    if (uri == "about:blank" || uri == "about:srcdoc") {
+    // No about:srcdoc: a frame's inline document could post to the bridge, which
+    // cannot tell frames apart.
+    if (uri == "about:blank") {
       return true;
     }
     for (const auto& prefix : allowed_prefixes) {

@@ -26,6 +26,12 @@ constexpr std::array<std::pair<std::string_view, const char*>, 14> content_types
     {".txt", "text/plain; charset=utf-8"},
 }};
 
+/// The bridge cannot tell which frame posts a message, so the page holds no frames
+/// at all, and nothing may frame the page; plugins and a changed base address are
+/// refused too.
+constexpr const char* content_security_policy =
+    "frame-src 'none'; child-src 'none'; object-src 'none'; frame-ancestors 'none'; base-uri 'none'";
+
 void fail(WebKitURISchemeRequest* request, GError* error) {
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
@@ -55,6 +61,7 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

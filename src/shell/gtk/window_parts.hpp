@@ -27,8 +27,8 @@ void begin_window_move(GtkWindow* window, guint32 press_time);
 void install_file_drop(WebKitWebView* view,
                        std::function<void(std::string_view event, const nlohmann::json& payload)> emit);
 
-/// Lets the view navigate only to addresses beginning with `allowed_prefixes`,
-/// about:blank and about:srcdoc; refuses every new window and hands its address
+/// Lets the view navigate only to addresses beginning with `allowed_prefixes` and
+/// about:blank; refuses every new window and hands its address
 /// to `new_window_request` when that is set.
 void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allowed_prefixes,
                              std::function<void(const std::string&)>* new_window_request);
