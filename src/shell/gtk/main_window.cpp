@@ -4,6 +4,7 @@
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/page_scheme.hpp"
+#include "shell/gtk/text_bounds.hpp"
 #include "shell/gtk/window_parts.hpp"
 
 namespace korvane::shell::gtk {
@@ -89,6 +90,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // window.close() in the page, and WebDriver ending its session, close the window.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
 
@@ -178,7 +180,7 @@ bool main_window::handle_window_call(std::string_view name, const command_args& 
       reply(std::unexpected(title.error()));
       return true;
     }
-    gtk_window_set_title(window_, title->c_str());
+    gtk_window_set_title(window_, bounded_text(*title, longest_title).c_str());
     reply(nullptr);
   } else if (operation == "minimize") {
     gtk_window_iconify(window_);
@@ -210,8 +212,10 @@ bool main_window::handle_window_call(std::string_view name, const command_args& 
 }
 
 void main_window::emit(std::string_view event, const nlohmann::json& payload) {
-  const std::string script =
-      "window.__korvaneShellEvent?.(" + nlohmann::json(event).dump() + "," + payload.dump() + ");";
+  // Replacing what is not UTF-8 keeps a stray byte from throwing inside a GTK handler.
+  constexpr auto lenient = nlohmann::json::error_handler_t::replace;
+  const std::string script = "window.__korvaneShellEvent?.(" + nlohmann::json(event).dump(-1, ' ', false, lenient) +
+                             "," + payload.dump(-1, ' ', false, lenient) + ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
@@ -221,12 +225,49 @@ bool main_window::page_listens(const std::string& event) const {
   return it != listeners_.end() && it->second > 0;
 }
 
+void main_window::emit_close_request() {
+  close_request_unheard_ = true;
+  const std::string script = "window.__korvaneShellEvent?.(\"close-requested\",{});";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, on_close_request_delivered, this);
+}
+
+void main_window::on_close_request_delivered(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  gobject_ptr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  if (error != nullptr) {
+    // The page did not run it (its process ended or the window went): the request
+    // stays unheard, so the next one closes.
+    g_error_free(error);
+    return;
+  }
+  static_cast<main_window*>(self)->close_request_unheard_ = false;
+}
+
 gboolean main_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, main_window* self) {
-  if (self->close_confirmed_ || !self->page_listens("close-requested")) {
+  // A page that never took the last request (hung, or its process gone) must not
+  // keep the window open: the second request closes.
+  if (self->close_confirmed_ || !self->page_listens("close-requested") || self->close_request_unheard_) {
     return FALSE;
   }
-  self->emit("close-requested", nlohmann::json::object());
+  self->emit_close_request();
   return TRUE;
+}
+
+void main_window::on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                                            main_window* self) {
+  if (self->destroying_) {
+    return;
+  }
+  g_warning("the page's process %s; loading the page again", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                                 ? "ran out of memory"
+                                                             : reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                                                                                    : "was ended");
+  // The subscriptions died with the page: until the new page listens again, a close
+  // request closes at once.
+  self->listeners_.clear();
+  self->close_request_unheard_ = false;
+  webkit_web_view_load_uri(self->view_, page_address(self->ctx_, self->options_).c_str());
 }
 
 gboolean main_window::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* event, main_window* self) {
@@ -239,6 +280,7 @@ gboolean main_window::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* eve
 }
 
 void main_window::on_destroy(GtkWidget* /*widget*/, main_window* self) {
+  self->destroying_ = true;
   // Services hold on to the view; they go while it still exists.
   self->services_.clear();
 }

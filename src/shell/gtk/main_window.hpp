@@ -35,12 +35,16 @@ private:
   bool route(std::string_view name, const command_args& args, const reply_fn& reply);
   bool handle_window_call(std::string_view name, const command_args& args, const reply_fn& reply);
   void emit(std::string_view event, const nlohmann::json& payload);
+  void emit_close_request();
   [[nodiscard]] bool page_listens(const std::string& event) const;
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, main_window* self);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, main_window* self);
   static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, main_window* self);
   static void on_destroy(GtkWidget* widget, main_window* self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        main_window* self);
+  static void on_close_request_delivered(GObject* view, GAsyncResult* result, gpointer self);
 
   const context& ctx_;
   const window_options& options_;
@@ -54,6 +58,8 @@ private:
   std::vector<std::unique_ptr<service>> services_;
   std::map<std::string, int, std::less<>> listeners_;
   bool close_confirmed_ = false;
+  bool close_request_unheard_ = false; // sent to the page, which has not yet taken it
+  bool destroying_ = false;
   guint32 last_press_time_ = GDK_CURRENT_TIME;
   int width_ = 0;
   int height_ = 0;
