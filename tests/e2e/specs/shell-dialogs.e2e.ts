@@ -105,15 +105,30 @@ describe("the question box", () => {
     { answer: "alt+y", expected: true, title: "Unsaved changes", kind: "warning" },
     { answer: "alt+n", expected: false, title: "Update available", kind: "info" },
   ])("answers $expected when the user presses $answer, titled and typed as asked", async (row) => {
+    let settled = false;
     const answer = app.invoke("shell:dialog.ask", { message: "Go on?", title: row.title, kind: row.kind });
+    void answer.finally(() => (settled = true)).catch(() => undefined);
     const dialog = await waitForDialog();
     expect(x11("xdotool", ["getwindowname", dialog])).toBe(row.title);
-    typeKeys(row.answer);
+    expect(await pressUntil(row.answer, () => settled)).toBe(true);
     await expect(answer).resolves.toBe(row.expected);
     expect(await dialogsGone()).toBe(true);
     expect(await log()).toEqual([
       { kind: "ask", title: row.title, message: "Go on?", type: row.kind, answered: "shown" },
     ]);
+  });
+
+  it("shows a title of millions of characters cut short instead of ending the program", async () => {
+    const title = "t".repeat(17_000_000);
+    let settled = false;
+    const answer = app.invoke("shell:dialog.ask", { message: "m".repeat(17_000_000), title, kind: "info" });
+    void answer.finally(() => (settled = true)).catch(() => undefined);
+    const dialog = await waitForDialog();
+    expect(x11("xdotool", ["getwindowname", dialog])).toBe(`${"t".repeat(999)}…`);
+    expect(await pressUntil("alt+n", () => settled)).toBe(true);
+    await expect(answer).resolves.toBe(false);
+    const [entry] = await log();
+    expect(entry!.message).toBe(`${"m".repeat(9999)}…`);
   });
 
   it("refuses a kind it does not know", async () => {
@@ -130,8 +145,7 @@ describe("the message box", () => {
     expect(x11("xdotool", ["getwindowname", box])).toBe("korvane");
     // The page keeps working while the box is open.
     await expect(app.invoke("shell:window.is_maximized")).resolves.toBe(false);
-    typeKeys("Return");
-    expect(await dialogsGone()).toBe(true);
+    expect(await pressUntil("Return", () => dialogWindows().length === 0)).toBe(true);
     const [entry] = await log();
     expect(entry).toMatchObject({ kind: "message", message: "Could not save", answered: "shown" });
   });
@@ -151,7 +165,7 @@ describe("the open and save dialogs", () => {
 
     const cancelled = app.invoke("shell:dialog.open", { filters });
     await waitForDialog();
-    typeKeys("Escape");
+    expect(await pressUntil("Escape", () => dialogWindows().length === 0)).toBe(true);
     await expect(cancelled).resolves.toBeNull();
   });
 
@@ -165,7 +179,7 @@ describe("the open and save dialogs", () => {
 
     const cancelled = app.invoke("shell:dialog.save", { filters: [] });
     await waitForDialog();
-    typeKeys("Escape");
+    expect(await pressUntil("Escape", () => dialogWindows().length === 0)).toBe(true);
     await expect(cancelled).resolves.toBeNull();
   });
 

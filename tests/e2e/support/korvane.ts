@@ -117,6 +117,10 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
       KORVANE_PID_FILE: pidFile,
       KORVANE_EXIT_FILE: exitFile,
       XDG_CONFIG_HOME: configDir,
+      // GTK's button mnemonics and the system's error texts follow the locale.
+      LANG: "C.UTF-8",
+      LC_ALL: "C.UTF-8",
+      LANGUAGE: "",
       ...options.env,
     },
   });
