@@ -1,11 +1,13 @@
 // The page calls the native host by name through the bridge, in the real window.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
+import { alive, poll } from "../support/processes";
 
 let app: Korvane | undefined;
 let folder = "";
@@ -101,5 +103,86 @@ describe("the command bridge", () => {
       recentFiles: ["/a", "/b"],
       tabSize: 1,
     });
+  });
+
+  it("refuses a command name holding a lone surrogate instead of running the name before it", async () => {
+    app = await launchKorvane();
+    const path = join(folder, "secret.txt");
+    writeFileSync(path, "not for this call");
+    await expect(app.invoke("read_file\uD800", { path })).rejects.toBe(
+      "a command name must not hold a lone surrogate",
+    );
+  });
+
+  it("shows a NUL in an unknown name instead of cutting the error text short", async () => {
+    app = await launchKorvane();
+    await expect(app.invoke("read_file\u0000.backup", { path: "/etc/hostname" })).rejects.toBe(
+      "command read_file\uFFFD.backup not found",
+    );
+  });
+
+  it("answers a write beyond the file-size limit with its error text and keeps running", async () => {
+    app = await launchKorvane();
+    // A 1 MiB file-size limit on the program itself, as `ulimit -f 2048` sets it.
+    // WebKit hands a large message over in shared memory that the limit also
+    // cuts, so the text crosses in 0.8 MB (UTF-16) and makes 1.2 MB of UTF-8.
+    execFileSync("prlimit", [`--pid=${app.pid}`, "--fsize=1048576"]);
+    const path = join(folder, "big.txt");
+    writeFileSync(path, "the old text");
+    await expect(app.invoke("write_file", { path, content: "日".repeat(400_000) })).rejects.toBe(
+      "File too large (os error 27)",
+    );
+    expect(alive(app.pid)).toBe(true);
+    expect(readFileSync(path, "utf8")).toBe("the old text");
+    await expect(app.invoke("read_file", { path })).resolves.toBe("the old text");
+  });
+});
+
+describe("who may call the bridge", () => {
+  // Each frame's own document tries to write a marker file through the bridge and
+  // then tells the page it tried; a frame that never runs never tells.
+  const frames: [string, (marker: string) => string][] = [
+    ["a sandboxed srcdoc frame", (m) => `<iframe sandbox="allow-scripts" srcdoc='${caller(m)}'></iframe>`],
+    ["a srcdoc frame", (m) => `<iframe srcdoc='${caller(m)}'></iframe>`],
+    ["a frame showing the application's own page", () => `<iframe src="korvane://main/index.html"></iframe>`],
+  ];
+
+  function caller(marker: string) {
+    return `<script>webkit.messageHandlers.korvane.postMessage({cmd:"write_file",args:{path:${JSON.stringify(marker)},content:"framed"}}).finally(()=>parent.postMessage("tried","*"))</script>`.replaceAll(
+      "'",
+      "&#39;",
+    );
+  }
+
+  it.each(frames)("%s cannot call it", async (_kind, html) => {
+    app = await launchKorvane();
+    const marker = join(folder, "written-by-a-frame.txt");
+    const tried = await app.inPage(
+      (markup: string) =>
+        new Promise<boolean>((resolve) => {
+          window.addEventListener("message", (event) => resolve(event.data === "tried"));
+          const holder = document.createElement("div");
+          holder.innerHTML = markup;
+          document.body.append(holder);
+          // A frame that is refused never runs, so it never answers.
+          setTimeout(() => resolve(false), 3000);
+        }),
+      html(marker),
+    );
+    expect(tried).toBe(false);
+    expect(existsSync(marker)).toBe(false);
+    // The page itself still may.
+    await expect(app.invoke("read_file", { path: join(folder, "missing") })).rejects.toBe(
+      "No such file or directory (os error 2)",
+    );
+  });
+
+  it("refuses a page that is not the application's own", async () => {
+    app = await launchKorvane();
+    await app.browser.url("about:blank");
+    expect(await poll(async () => (await app!.browser.getUrl()) === "about:blank", 10_000)).toBe(true);
+    await expect(app.invoke("read_file", { path: "/etc/hostname" })).rejects.toBe(
+      "the command bridge answers only the application's page",
+    );
   });
 });
