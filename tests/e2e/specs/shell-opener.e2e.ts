@@ -14,16 +14,21 @@ import { poll } from "../support/processes";
 let work: string;
 let dataHome: string;
 let opened: string;
+let environment: string;
 let app: Korvane | undefined;
 
 beforeAll(() => {
   work = mkdtempSync(join(tmpdir(), "korvane-opener-"));
   dataHome = join(work, "data");
   opened = join(work, "opened.txt");
+  environment = join(work, "environment.txt");
   const applications = join(dataHome, "applications");
   mkdirSync(applications, { recursive: true });
   const handler = join(work, "fake-browser");
-  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  writeFileSync(
+    handler,
+    `#!/bin/sh\nprintf '%s\\n' "\${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" > '${environment}'\nprintf '%s\\n' "$1" >> '${opened}'\n`,
+  );
   chmodSync(handler, 0o755);
   writeFileSync(
     join(applications, "fake-browser.desktop"),
@@ -54,6 +59,7 @@ afterEach(async () => {
   await app?.end();
   app = undefined;
   rmSync(opened, { force: true });
+  rmSync(environment, { force: true });
 });
 
 const openedLines = () => (existsSync(opened) ? readFileSync(opened, "utf8").trim().split("\n") : []);
@@ -67,6 +73,24 @@ describe("opening addresses", () => {
     }
     expect(await poll(() => openedLines().length === addresses.length, 10_000)).toBe(true);
     expect(openedLines().sort()).toEqual([...addresses].sort());
+  });
+
+  // The program turns WebKit's DMA-BUF renderer off for its own web process only.
+  it.each([
+    ["the user did not set it", undefined, "unset"],
+    ["the user set it", "0", "0"],
+  ])("starts the default program with the user's renderer switch when %s", async (_case, value, seen) => {
+    const env: Record<string, string> = { XDG_DATA_HOME: dataHome };
+    if (value !== undefined) env.WEBKIT_DISABLE_DMABUF_RENDERER = value;
+    else
+      expect(
+        process.env.WEBKIT_DISABLE_DMABUF_RENDERER,
+        "the test run itself sets no switch",
+      ).toBeUndefined();
+    app = await launchKorvane({ env });
+    await app.invoke("shell:opener.open_url", { url: "https://korvane.app/" });
+    expect(await poll(() => existsSync(environment), 10_000)).toBe(true);
+    expect(readFileSync(environment, "utf8").trim()).toBe(seen);
   });
 
   it.each([

@@ -43,7 +43,7 @@ describe("the main window", () => {
 
   it("loads no foreign content, even in a frame", async () => {
     app = await launchKorvane();
-    for (const address of ["https://example.com/", "file:///etc/hostname", "data:text/html,<p>x</p>"]) {
+    for (const address of ["https://127.0.0.1:9/", "file:///etc/hostname", "data:text/html,<p>x</p>"]) {
       // A frame whose navigation is refused never fires its load event.
       const loaded = await app.browser.executeAsync((target: string, done: (loaded: boolean) => void) => {
         const frame = document.createElement("iframe");
