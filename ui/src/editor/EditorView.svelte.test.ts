@@ -5,6 +5,7 @@ import { flushSync, mount, unmount } from "svelte";
 import { afterEach, describe, expect, it } from "vitest";
 
 import EditorView from "./EditorView.svelte";
+import type { ChangeCallbacks } from "./changeReporter";
 import type { EditorSettings } from "./editorSetup";
 
 type Report = ["change", string] | ["cursor", number, number, number];
@@ -19,36 +20,14 @@ afterEach(() => {
 function mountEditor(initialContent: string) {
   const target = document.body.appendChild(document.createElement("div"));
   const reports: Report[] = [];
-  const props = $state<Partial<EditorSettings> & { initialContent: string }>({ initialContent });
-  const editor = mount(EditorView, {
-    target,
-    props: {
-      get initialContent() {
-        return props.initialContent;
-      },
-      get fontSize() {
-        return props.fontSize;
-      },
-      get language() {
-        return props.language;
-      },
-      get tabSize() {
-        return props.tabSize;
-      },
-      get lineHeight() {
-        return props.lineHeight;
-      },
-      get fontFamily() {
-        return props.fontFamily;
-      },
-      get themeId() {
-        return props.themeId;
-      },
-      onchange: (text: string) => reports.push(["change", text]),
-      oncursorchange: (line: number, column: number, length: number) =>
-        reports.push(["cursor", line, column, length]),
-    },
+  // A state object as the props: the component sees every later change of an input.
+  const props = $state<Partial<EditorSettings> & ChangeCallbacks & { initialContent: string }>({
+    initialContent,
+    onchange: (text: string) => reports.push(["change", text]),
+    oncursorchange: (line: number, column: number, length: number) =>
+      reports.push(["cursor", line, column, length]),
   });
+  const editor = mount(EditorView, { target, props });
   mounted.push(editor);
   flushSync();
   const view = (): CodeMirrorView => {
