@@ -2,7 +2,7 @@ import { ensureSyntaxTree, language } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 
-import { editorWith, markedText, press, typeText } from "./editorTestHarness";
+import { editorWith, markedText, pasteText, press, typeText, userEventRecorder } from "./editorTestHarness";
 import { hasLanguageMode, languageMode } from "./languageMode";
 import { languageIds } from "./languages";
 
@@ -166,20 +166,21 @@ describe("tag completion", () => {
     expect(markedText(view)).toBe(after);
   });
 
-  it("does not complete pasted text", () => {
-    const view = editorWith("<div|", { language: "html" });
-    view.dispatch(view.state.replaceSelection(">"), { userEvent: "input.paste" });
-    expect(view.state.doc.toString()).toBe("<div>");
+  it.each([
+    ["html", "<div|", ">", "<div>|"],
+    ["jsx", "const a = <span|", ">", "const a = <span>|"],
+    ["markdown", "Text\n\n<div|", ">", "Text\n\n<div>|"],
+    ["html", "<div><|", "/", "<div></|"],
+  ])("in %s leaves %j plus a pasted %j as %j", (language, before, pasted, after) => {
+    const events: (string | undefined)[] = [];
+    const view = editorWith(before, { language }, {}, userEventRecorder(events));
+    pasteText(view, pasted);
+    expect(markedText(view)).toBe(after);
+    expect(events).toEqual(["input.paste"]);
   });
 });
 
 describe("Markdown link paste", () => {
-  function paste(view: ReturnType<typeof editorWith>, text: string): void {
-    const event = new Event("paste", { bubbles: true, cancelable: true });
-    Object.defineProperty(event, "clipboardData", { value: { getData: () => text } });
-    view.contentDOM.dispatchEvent(event);
-  }
-
   it.each([
     [
       "a plain selection becomes a link",
@@ -209,7 +210,7 @@ describe("Markdown link paste", () => {
     ],
   ])("%s", (_behaviour, before, clip, after) => {
     const view = editorWith(before, { language: "markdown" });
-    paste(view, clip);
+    pasteText(view, clip);
     // Brackets in the result are written as parentheses so they cannot be read as selection marks.
     expect(view.state.doc.toString().replace("[", "(").replace("]", ")")).toBe(after);
   });
