@@ -121,7 +121,7 @@ describe("the editor view component", () => {
     expect(view().hasFocus).toBe(false);
   });
 
-  it("adds no style rules over 100 rebuilds with changing text metrics and themes", () => {
+  it("adds no style rules and rewrites no style sheet over 100 rebuilds with changing text metrics and themes", () => {
     const { props, view } = mountEditor("hello");
     const change = (step: number) => {
       props.fontSize = 10 + step;
@@ -133,10 +133,14 @@ describe("the editor view component", () => {
     change(1);
     change(2);
     const rules = styleRuleCount();
+    const rewrites = new MutationObserver(() => undefined);
+    rewrites.observe(document.head, { childList: true, characterData: true, subtree: true });
 
     for (let step = 3; step <= 100; step++) change(step);
 
     expect(styleRuleCount()).toBe(rules);
+    expect(rewrites.takeRecords()).toEqual([]);
+    rewrites.disconnect();
     const { style } = view().dom;
     expect(style.getPropertyValue("--editor-font-size")).toBe("110px");
     expect(style.getPropertyValue("--editor-line-height")).toBe("2");
