@@ -63,6 +63,17 @@ describe("the editor", () => {
     await app.browser.saveScreenshot(join(artifacts, screenshot));
   });
 
+  it("sets the text at the default font size, family and line height", async () => {
+    app = await launchKorvane();
+    await app.browser.$(".cm-content").waitForDisplayed({ timeout: 10_000 });
+    const metrics = await app.browser.execute(() => {
+      const editor = getComputedStyle(document.querySelector(".cm-editor")!);
+      const scroller = getComputedStyle(document.querySelector(".cm-scroller")!);
+      return [editor.fontSize, scroller.fontFamily, scroller.lineHeight];
+    });
+    expect(metrics).toEqual(["14px", "monospace", "22.4px"]);
+  });
+
   it("leaves plain text uncoloured", async () => {
     app = await launchKorvane();
     await typeSample(app.browser);

@@ -1,10 +1,11 @@
 import { undo, undoDepth } from "@codemirror/commands";
-import { searchPanelOpen } from "@codemirror/search";
+import { openSearchPanel, searchPanelOpen } from "@codemirror/search";
 import { EditorView as CodeMirrorView } from "@codemirror/view";
 import { flushSync, mount, unmount } from "svelte";
 import { afterEach, describe, expect, it } from "vitest";
 
 import EditorView from "./EditorView.svelte";
+import type { ChangeCallbacks } from "./changeReporter";
 import type { EditorSettings } from "./editorSetup";
 
 type Report = ["change", string] | ["cursor", number, number, number];
@@ -19,27 +20,14 @@ afterEach(() => {
 function mountEditor(initialContent: string) {
   const target = document.body.appendChild(document.createElement("div"));
   const reports: Report[] = [];
-  const props = $state<Partial<EditorSettings> & { initialContent: string }>({ initialContent });
-  const editor = mount(EditorView, {
-    target,
-    props: {
-      get initialContent() {
-        return props.initialContent;
-      },
-      get fontSize() {
-        return props.fontSize;
-      },
-      get language() {
-        return props.language;
-      },
-      get tabSize() {
-        return props.tabSize;
-      },
-      onchange: (text: string) => reports.push(["change", text]),
-      oncursorchange: (line: number, column: number, length: number) =>
-        reports.push(["cursor", line, column, length]),
-    },
+  // A state object as the props: the component sees every later change of an input.
+  const props = $state<Partial<EditorSettings> & ChangeCallbacks & { initialContent: string }>({
+    initialContent,
+    onchange: (text: string) => reports.push(["change", text]),
+    oncursorchange: (line: number, column: number, length: number) =>
+      reports.push(["cursor", line, column, length]),
   });
+  const editor = mount(EditorView, { target, props });
   mounted.push(editor);
   flushSync();
   const view = (): CodeMirrorView => {
@@ -49,6 +37,12 @@ function mountEditor(initialContent: string) {
     return found;
   };
   return { editor, props, reports, view, target };
+}
+
+/** Every rule of the page's style sheets, CodeMirror's mounted style modules among them. */
+function styleRuleCount(): number {
+  const sheets = [...document.styleSheets, ...(document.adoptedStyleSheets ?? [])];
+  return sheets.reduce((count, sheet) => count + sheet.cssRules.length, 0);
 }
 
 describe("the editor view component", () => {
@@ -85,6 +79,73 @@ describe("the editor view component", () => {
       expect(reports).toEqual([]);
     },
   );
+
+  it.each<[string, (view: CodeMirrorView) => void]>([
+    ["its text area", (view) => view.focus()],
+    [
+      "its search field",
+      (view) => {
+        openSearchPanel(view);
+        // The panel selects its field, which focuses it in a browser but not in jsdom.
+        view.dom.querySelector<HTMLInputElement>(".cm-search input")?.focus();
+      },
+    ],
+  ])(
+    "hands the focus to the new view when the old one had it in %s, so typing goes on",
+    (_where, focusOld) => {
+      const { editor, props, view } = mountEditor("hello");
+      focusOld(view());
+      expect(view().dom.contains(document.activeElement)).toBe(true);
+
+      props.fontSize = 15;
+      flushSync();
+
+      expect(view().hasFocus).toBe(true);
+      // A key goes wherever the focus is; Tab inserts a tab at the new view's cursor.
+      document.activeElement?.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true }),
+      );
+      expect(editor.getContent()).toBe("\thello");
+    },
+  );
+
+  it("leaves the focus where it is when the old view did not have it", () => {
+    const { props, view } = mountEditor("hello");
+    const field = document.body.appendChild(document.createElement("input"));
+    field.focus();
+
+    props.fontSize = 15;
+    flushSync();
+
+    expect(document.activeElement).toBe(field);
+    expect(view().hasFocus).toBe(false);
+  });
+
+  it("adds no style rules and rewrites no style sheet over 100 rebuilds with changing text metrics and themes", () => {
+    const { props, view } = mountEditor("hello");
+    const change = (step: number) => {
+      props.fontSize = 10 + step;
+      props.lineHeight = 1 + step / 100;
+      props.fontFamily = `Family ${step}, monospace`;
+      props.themeId = step % 2 ? "light" : "dark";
+      flushSync();
+    };
+    change(1);
+    change(2);
+    const rules = styleRuleCount();
+    const rewrites = new MutationObserver(() => undefined);
+    rewrites.observe(document.head, { childList: true, characterData: true, subtree: true });
+
+    for (let step = 3; step <= 100; step++) change(step);
+
+    expect(styleRuleCount()).toBe(rules);
+    expect(rewrites.takeRecords()).toEqual([]);
+    rewrites.disconnect();
+    const { style } = view().dom;
+    expect(style.getPropertyValue("--editor-font-size")).toBe("110px");
+    expect(style.getPropertyValue("--editor-line-height")).toBe("2");
+    expect(style.getPropertyValue("--editor-font-family")).toBe("Family 100, monospace");
+  });
 
   it("replaces the text with setContent in one undoable edit", () => {
     const { editor, reports, view } = mountEditor("old text");

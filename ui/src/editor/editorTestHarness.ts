@@ -81,6 +81,20 @@ export function typeText(view: EditorView, text: string): void {
   if (!handled) view.dispatch(insert());
 }
 
+/**
+ * Paste text into the text area as the browser does: a `paste` event whose clipboard data offers
+ * the text as text/plain, handled by the view's own paste path (and the handlers before it).
+ */
+export function pasteText(view: EditorView, text: string): void {
+  const event = new Event("paste", { bubbles: true, cancelable: true });
+  const clipboardData = {
+    types: ["text/plain"],
+    getData: (type: string) => (type === "text/plain" ? text : ""),
+  };
+  Object.defineProperty(event, "clipboardData", { value: clipboardData });
+  view.contentDOM.dispatchEvent(event);
+}
+
 /** An extension that collects the user-event kind of every document change. */
 export function userEventRecorder(events: (string | undefined)[]): Extension {
   return EditorView.updateListener.of((update) => {

@@ -1,6 +1,11 @@
 import type { Extension } from "@codemirror/state";
 import { keymap, type Command } from "@codemirror/view";
 
+// Every whitespace character but the byte-order mark, which JavaScript's \s also counts: spaces,
+// tabs, the ideographic space of Japanese indentation and the other Unicode spaces are copied,
+// and a byte-order mark ends the indentation instead of spreading to the new line.
+const leadingWhitespace = /^[^\S\uFEFF]*/;
+
 /**
  * Enter: a line break followed by the leading whitespace of the line that holds the selection
  * start, taken from the whole line even when the cursor stands inside that whitespace.
@@ -8,9 +13,7 @@ import { keymap, type Command } from "@codemirror/view";
 export const insertNewlineKeepIndent: Command = (view) => {
   const { state } = view;
   const line = state.doc.lineAt(state.selection.main.from);
-  // Spaces and tabs only: JavaScript's \s would also copy a byte-order mark or other
-  // invisible spaces into the new line.
-  const indent = /^[ \t]*/.exec(line.text)?.[0] ?? "";
+  const indent = leadingWhitespace.exec(line.text)?.[0] ?? "";
   view.dispatch(
     state.update(state.replaceSelection(`\n${indent}`), { userEvent: "input", scrollIntoView: true }),
   );

@@ -2,7 +2,7 @@ import { ensureSyntaxTree, language } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 
-import { editorWith, markedText, press, typeText } from "./editorTestHarness";
+import { editorWith, markedText, pasteText, press, typeText, userEventRecorder } from "./editorTestHarness";
 import { hasLanguageMode, languageMode } from "./languageMode";
 import { languageIds } from "./languages";
 
@@ -88,6 +88,58 @@ describe("Markdown list and quote continuation", () => {
     ["leaves Enter in a fenced block to the editor", "```\n  code|\n```", "Enter", "```\n  code\n  |\n```"],
     ["leaves Enter outside lists to the editor", "  text|", "Enter", "  text\n  |"],
     ["leaves a quote marker inside a fenced block alone", "```\n> |\n```", "Enter", "```\n> \n|\n```"],
+    ["ends a quote on a marker followed by two spaces", "> q\n>  |", "Enter", "> q\n|"],
+    ["ends a quote on a marker followed by a tab", "> q\n>\t|", "Enter", "> q\n|"],
+    ["ends only the inner quote on a marker and two spaces", "> > q\n> >  |", "Enter", "> > q\n> |"],
+    [
+      "leaves Enter in a fenced block inside a quote to the editor",
+      "> ```\n> code|\n> ```",
+      "Enter",
+      "> ```\n> code\n|\n> ```",
+    ],
+    [
+      "keeps an empty quoted line of a fenced block",
+      "> ```\n> |\n> ```\n\nrest",
+      "Enter",
+      "> ```\n> \n|\n> ```\n\nrest",
+    ],
+    [
+      "keeps an empty quoted line with two spaces in a fenced block",
+      "> ```\n>  |\n> ```",
+      "Enter",
+      "> ```\n>  \n|\n> ```",
+    ],
+    [
+      "keeps the inner marker in a fenced block of a nested quote",
+      "> > ```\n> > |\n> > ```",
+      "Enter",
+      "> > ```\n> > \n|\n> > ```",
+    ],
+    ["keeps the marker in an unclosed fenced block of a quote", "> ```\n> |", "Enter", "> ```\n> \n|"],
+    [
+      "leaves Enter on a quoted opening fence to the editor",
+      "> ```js|\n> x\n> ```",
+      "Enter",
+      "> ```js\n|\n> x\n> ```",
+    ],
+    [
+      "leaves a quote line in a list item's fenced block alone",
+      "- ```\n  > |\n  ```",
+      "Enter",
+      "- ```\n  > \n  |\n  ```",
+    ],
+    [
+      "leaves a list line in a list item's fenced block alone",
+      "1. a\n   ```\n   2. |\n   ```",
+      "Enter",
+      "1. a\n   ```\n   2. \n   |\n   ```",
+    ],
+    [
+      "leaves Enter in a fenced block of a list item to the editor",
+      "- a\n  ```\n  code|\n  ```",
+      "Enter",
+      "- a\n  ```\n  code\n  |\n  ```",
+    ],
     ["removes a bullet marker with Backspace", "- |", "Backspace", "|"],
   ])("%s", (_behaviour, before, key, after) => {
     const view = editorWith(before, { language: "markdown" });
@@ -114,20 +166,21 @@ describe("tag completion", () => {
     expect(markedText(view)).toBe(after);
   });
 
-  it("does not complete pasted text", () => {
-    const view = editorWith("<div|", { language: "html" });
-    view.dispatch(view.state.replaceSelection(">"), { userEvent: "input.paste" });
-    expect(view.state.doc.toString()).toBe("<div>");
+  it.each([
+    ["html", "<div|", ">", "<div>|"],
+    ["jsx", "const a = <span|", ">", "const a = <span>|"],
+    ["markdown", "Text\n\n<div|", ">", "Text\n\n<div>|"],
+    ["html", "<div><|", "/", "<div></|"],
+  ])("in %s leaves %j plus a pasted %j as %j", (language, before, pasted, after) => {
+    const events: (string | undefined)[] = [];
+    const view = editorWith(before, { language }, {}, userEventRecorder(events));
+    pasteText(view, pasted);
+    expect(markedText(view)).toBe(after);
+    expect(events).toEqual(["input.paste"]);
   });
 });
 
 describe("Markdown link paste", () => {
-  function paste(view: ReturnType<typeof editorWith>, text: string): void {
-    const event = new Event("paste", { bubbles: true, cancelable: true });
-    Object.defineProperty(event, "clipboardData", { value: { getData: () => text } });
-    view.contentDOM.dispatchEvent(event);
-  }
-
   it.each([
     [
       "a plain selection becomes a link",
@@ -157,7 +210,7 @@ describe("Markdown link paste", () => {
     ],
   ])("%s", (_behaviour, before, clip, after) => {
     const view = editorWith(before, { language: "markdown" });
-    paste(view, clip);
+    pasteText(view, clip);
     // Brackets in the result are written as parentheses so they cannot be read as selection marks.
     expect(view.state.doc.toString().replace("[", "(").replace("]", ")")).toBe(after);
   });
