@@ -1,7 +1,7 @@
-import { EditorSelection } from "@codemirror/state";
-import { describe, expect, it } from "vitest";
+import { EditorSelection, Text } from "@codemirror/state";
+import { describe, expect, it, vi } from "vitest";
 
-import { editorWith, press } from "./editorTestHarness";
+import { editorWith, press, typeText } from "./editorTestHarness";
 
 type Report = ["change", string] | ["cursor", number, number, number];
 
@@ -40,5 +40,25 @@ describe("change and cursor reports", () => {
       ["change", "ab\n"],
       ["cursor", 2, 1, 3],
     ]);
+  });
+
+  it("tell an edit without building the whole text, before the cursor, and nothing for a cursor move", () => {
+    const reports: string[] = [];
+    const view = editorWith(
+      "ab|\ncd",
+      {},
+      {
+        onedit: () => reports.push("edit"),
+        oncursorchange: (line, column) => reports.push(`cursor ${line}:${column}`),
+      },
+    );
+    reports.length = 0;
+    const wholeText = vi.spyOn(Text.prototype, "toString");
+    typeText(view, "x");
+    view.dispatch({ selection: EditorSelection.single(0) });
+    press(view, "Enter");
+    expect(reports).toEqual(["edit", "cursor 1:4", "cursor 1:1", "edit", "cursor 2:1"]);
+    expect(wholeText).not.toHaveBeenCalled();
+    wholeText.mockRestore();
   });
 });

@@ -1,0 +1,126 @@
+import { describe, expect, it } from "vitest";
+
+import { builtInTheme } from "../appearance/themes";
+import { defaultSettings, restoreSettings, settingsRecord, steppedFontSize } from "./settings";
+
+const stored = {
+  theme: "nord",
+  fontSize: 72,
+  fontFamily: "Fira Code",
+  lineNumbers: false,
+  wordWrap: true,
+  language: "ja",
+  uiRadius: 0,
+  windowRadius: 24,
+  uiOpacity: 20,
+  lineHeight: 2.5,
+  cursorBlink: false,
+  recentFiles: ["/a.txt", "C:\\b.md"],
+  tabSize: 8,
+  showTabs: true,
+  showLineEndings: true,
+};
+
+describe("taking over the stored settings", () => {
+  it("takes every present key unchanged, with no range check", () => {
+    const { settings, theme, language } = restoreSettings(stored);
+    expect({ ...settings, language: stored.language }).toEqual(stored);
+    expect(theme).toBe(builtInTheme("nord"));
+    expect(language).toBe("ja");
+  });
+
+  it.each([
+    ["custom", "dark"],
+    ["no-such-theme", "dark"],
+    ["", "dark"],
+    ["solarizedLight", "solarizedLight"],
+  ])("a stored theme %j restarts as %j", (id, expected) => {
+    const { settings, theme } = restoreSettings({ ...stored, theme: id });
+    expect(settings.theme).toBe(expected);
+    expect(theme.id).toBe(expected);
+  });
+
+  it.each([
+    ["en", "en"],
+    ["ja", "ja"],
+    ["fr", null],
+    ["", null],
+    ["JA", null],
+    [null, null],
+    [7, null],
+  ])("a stored language %j gives %j", (code, expected) => {
+    expect(restoreSettings({ ...stored, language: code }).language).toBe(expected);
+  });
+
+  it.each(Object.keys(defaultSettings))("a missing or null %s takes its default", (key) => {
+    const defaultValue = defaultSettings[key as keyof typeof defaultSettings];
+    const missing: Record<string, unknown> = { ...stored };
+    delete missing[key];
+    expect(restoreSettings(missing).settings[key as keyof typeof defaultSettings]).toEqual(defaultValue);
+    expect(restoreSettings({ ...stored, [key]: null }).settings[key as keyof typeof defaultSettings]).toEqual(
+      defaultValue,
+    );
+  });
+
+  it.each([null, undefined, "settings", 42, []])(
+    "%j gives the defaults: dark, 14, line numbers, no wrap",
+    (value) => {
+      const { settings, theme, language } = restoreSettings(value);
+      expect(settings).toEqual({ ...defaultSettings, recentFiles: [] });
+      expect([settings.theme, settings.fontSize, settings.lineNumbers, settings.wordWrap]).toEqual([
+        "dark",
+        14,
+        true,
+        false,
+      ]);
+      expect(theme.id).toBe("dark");
+      expect(language).toBeNull();
+    },
+  );
+
+  it("gives each restore its own recent list", () => {
+    const first = restoreSettings({}).settings;
+    first.recentFiles.push("/x");
+    expect(restoreSettings({}).settings.recentFiles).toEqual([]);
+  });
+});
+
+describe("the record sent back", () => {
+  it("holds the fifteen keys in the settings file's order, with the current language", () => {
+    const { settings } = restoreSettings(stored);
+    const record = settingsRecord(settings, "en");
+    expect(Object.keys(record)).toEqual([
+      "theme",
+      "fontSize",
+      "fontFamily",
+      "lineNumbers",
+      "wordWrap",
+      "language",
+      "uiRadius",
+      "windowRadius",
+      "uiOpacity",
+      "lineHeight",
+      "cursorBlink",
+      "recentFiles",
+      "tabSize",
+      "showTabs",
+      "showLineEndings",
+    ]);
+    expect(record).toEqual({ ...stored, language: "en" });
+  });
+});
+
+describe("font size steps", () => {
+  it.each([
+    [14, 1, 15],
+    [14, -1, 13],
+    [31, 1, 32],
+    [32, 1, 32],
+    [9, -1, 8],
+    [8, -1, 8],
+    [72, 1, 32],
+    [72, -1, 71],
+  ] as const)("%d stepped by %d gives %d", (size, step, expected) => {
+    expect(steppedFontSize(size, step)).toBe(expected);
+  });
+});

@@ -1,0 +1,56 @@
+// The window-wide keyboard shortcuts: which key press asks for which action.
+
+/** What a shortcut asks the workspace to do. */
+export type ShortcutAction =
+  | "closeTopmost"
+  | "openHelp"
+  | "focusEditor"
+  | "newDocument"
+  | "openDocument"
+  | "saveDocumentAs"
+  | "saveDocument"
+  | "triggerSearch"
+  | "toggleSettings"
+  | "fontSizeUp"
+  | "fontSizeDown";
+
+/** The parts of a key press the shortcuts look at. */
+export interface KeyPress {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+}
+
+/** Keys that act only with Ctrl (or Meta), looked up by the lower-cased key. */
+const withControl: ReadonlyMap<string, ShortcutAction> = new Map([
+  ["n", "newDocument"],
+  ["o", "openDocument"],
+  ["s", "saveDocument"],
+  ["f", "triggerSearch"],
+  [",", "toggleSettings"],
+  ["+", "fontSizeUp"],
+  ["=", "fontSizeUp"],
+  ["-", "fontSizeDown"],
+]);
+
+/**
+ * The action of a key press, or null. Escape, F1 and Tab (without Ctrl, with or without Shift)
+ * act alone; everything else needs Ctrl or Meta, and the key is lower-cased, so Shift changes
+ * only Save into Save As (Ctrl+Shift+N is still New).
+ */
+export function shortcutFor(press: KeyPress): ShortcutAction | null {
+  const control = press.ctrlKey || press.metaKey;
+  if (press.key === "Escape") return "closeTopmost";
+  if (press.key === "F1") return "openHelp";
+  if (press.key === "Tab" && !control) return "focusEditor";
+  if (!control) return null;
+  const key = press.key.toLowerCase();
+  if (key === "s" && press.shiftKey) return "saveDocumentAs";
+  return withControl.get(key) ?? null;
+}
+
+/** Whether an action takes the key's default away (every one but Escape does). */
+export function suppressesDefault(action: ShortcutAction): boolean {
+  return action !== "closeTopmost";
+}

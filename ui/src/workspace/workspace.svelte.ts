@@ -1,0 +1,498 @@
+// The workspace: the one document and its file workflow, the page's copy of the settings, which
+// panels show, and the window's close and drop handling. Components only show this state and
+// call its actions.
+
+import { fromStore } from "svelte/store";
+
+import { applyCursorBlink, applyTheme, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
+import { effectiveThemeId } from "../appearance/effectiveTheme";
+import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
+import { languageFromPath } from "../editor/languages";
+import { translate, type Language, type MessageParams } from "../i18n/catalog";
+import { locale, setLocale as switchLocale } from "../i18n/locale";
+import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
+import type { Unsubscribe } from "../shell/events";
+import { invoke } from "../shell/invoke";
+import {
+  destroy,
+  onCloseRequested,
+  onDragDrop,
+  setTitle,
+  type CloseRequestedEvent,
+  type DragDropEvent,
+} from "../shell/window";
+import { beginPanelDrag, panelWidthRange } from "./panelResize";
+import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
+import {
+  initialSettings,
+  restoreSettings,
+  settingsRecord,
+  steppedFontSize,
+  type MirroredSettings,
+} from "./settings";
+import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+
+/** The editor view's operations the workspace uses. */
+export interface EditorHandle {
+  /** The current text, LF line breaks only. */
+  getContent(): string;
+  focus(): void;
+  /** Opens the search panel, or closes it when open. */
+  triggerSearch(): void;
+  /** Whether the keyboard focus is inside the editor view. */
+  hasFocus(): boolean;
+}
+
+/** Which side panels and modal panels exist; one that does not is never opened. */
+export interface PanelAvailability {
+  settings: boolean;
+  themeEditor: boolean;
+  help: boolean;
+}
+
+/** The title of every question the workspace asks. */
+const questionTitle = "korvane";
+
+/** The text-file filter's extensions: Open lists a few more than Save As. */
+const saveExtensions = "txt md js ts html css py rs json".split(" ");
+const openExtensions = "txt md js ts jsx tsx html css py rs json yaml yml".split(" ");
+
+/** Runs `action` once the browser has laid out the next frame (the editor view is new by then). */
+function nextFrame(action: () => void): void {
+  requestAnimationFrame(() => action());
+}
+
+/** The workspace's state and actions; one per window. */
+export class Workspace {
+  /** Path of the open file; null while untitled. */
+  filePath: string | null = $state(null);
+  /**
+   * The text a new editor view starts with: empty after New, the file's text after Open. Edits
+   * do not come back here, since building the whole text per keystroke grows with the document;
+   * the text to save is read from the view.
+   */
+  content: string = $state.raw("");
+  /** Set by every edit; cleared by New, by a successful Open and by a write of the current text. */
+  isDirty = $state(false);
+  /** Bumped by New and Open; each value is a new editor view. */
+  editorKey = $state(0);
+  cursorLine = $state(1);
+  cursorColumn = $state(1);
+  charCount = $state(0);
+
+  /** The page's copy of the stored settings; `theme` is the current theme id ("custom" for the theme editor's). */
+  settings: MirroredSettings = $state(initialSettings());
+  /** The current theme record: the built-in one of the id, or one taken from the theme editor. */
+  theme: ThemeRecord = $state.raw(defaultTheme);
+
+  showHelp = $state(false);
+  showSettings = $state(false);
+  showThemeEditor = $state(false);
+  showRecent = $state(false);
+  isDragOver = $state(false);
+  panelWidth: number = $state(panelWidthRange.initial);
+  resizing = $state(false);
+
+  /** The editor view, once it is shown. */
+  editor: EditorHandle | undefined;
+
+  readonly #locale = fromStore(locale);
+  readonly #panels: PanelAvailability;
+  /** Bumped by every edit and every new document: a write clears the dirty flag only if it is unchanged. */
+  #version = 0;
+  #closeQuestionOpen = false;
+
+  constructor(panels: PanelAvailability) {
+    this.#panels = panels;
+  }
+
+  /** The current interface language. */
+  get language(): Language {
+    return this.#locale.current;
+  }
+
+  /** The file name of the document, or the untitled text. */
+  readonly displayName: string = $derived(
+    displayName(this.filePath, translate(this.#locale.current, "editor.untitled")),
+  );
+  /** The title bar's text. */
+  readonly title: string = $derived(documentTitle(this.displayName));
+  readonly languageId: string = $derived(languageFromPath(this.filePath));
+  /** The theme id the editor view styles itself by. */
+  readonly editorThemeId: string = $derived(effectiveThemeId(this.settings.theme, this.theme));
+
+  /** Whether the side panel area is shown: only for panels that exist. */
+  get sidePanelOpen(): boolean {
+    return (this.showSettings && this.#panels.settings) || (this.showThemeEditor && this.#panels.themeEditor);
+  }
+
+  #text(key: string, params?: MessageParams): string {
+    return translate(this.#locale.current, key, params);
+  }
+
+  /**
+   * Starts the workspace in the window: the theme, radii, caret class and window title follow
+   * the state from now on; the key handler is installed; the stored settings are loaded; the
+   * editor view gets the focus; then close requests and file drops are taken. Answers a
+   * function that undoes all of it, also when called before the start has finished.
+   */
+  start(): () => void {
+    const cleanups: Unsubscribe[] = [];
+    let stopped = false;
+    const keep = (cleanup: Unsubscribe) => (stopped ? cleanup() : cleanups.push(cleanup));
+
+    keep(
+      $effect.root(() => {
+        $effect(() => applyTheme(this.theme, this.settings.uiOpacity));
+        $effect(() => applyUiRadius(this.settings.uiRadius));
+        $effect(() => applyWindowRadius(this.settings.windowRadius));
+        $effect(() => applyCursorBlink(this.settings.cursorBlink));
+        $effect(() => {
+          setTitle(windowTitle(this.displayName, this.isDirty)).catch(() => undefined);
+        });
+      }),
+    );
+    const onKey = (event: KeyboardEvent) => this.handleKey(event);
+    window.addEventListener("keydown", onKey);
+    keep(() => window.removeEventListener("keydown", onKey));
+
+    void (async () => {
+      await this.loadSettings();
+      if (stopped) return;
+      nextFrame(() => this.editor?.focus());
+      for (const subscribe of [
+        () => onCloseRequested((event) => this.handleCloseRequest(event)),
+        () => onDragDrop((event) => this.handleDragDrop(event)),
+      ]) {
+        try {
+          keep(await subscribe());
+        } catch {
+          // Without the subscription the window keeps the shell's own behaviour.
+        }
+      }
+    })();
+
+    return () => {
+      stopped = true;
+      for (const cleanup of cleanups.splice(0).reverse()) cleanup();
+    };
+  }
+
+  // ── Settings ──────────────────────────────────────────────────────────────
+
+  /**
+   * Takes over the stored settings; on any failure the defaults stay and nothing is said. Values
+   * are written into the current record one by one, so inputs that did not change rebuild nothing.
+   */
+  async loadSettings(): Promise<void> {
+    let stored: unknown;
+    try {
+      stored = await invoke("get_settings");
+    } catch {
+      return;
+    }
+    const restored = restoreSettings(stored);
+    Object.assign(this.settings, restored.settings);
+    this.theme = restored.theme;
+    if (restored.language) switchLocale(restored.language);
+  }
+
+  /** Sends the complete record at once, neither awaited nor delayed; a failure is ignored. */
+  saveSettings(): void {
+    const record = settingsRecord($state.snapshot(this.settings), this.#locale.current);
+    invoke("save_settings", { settings: record }).catch(() => undefined);
+  }
+
+  /** Stores one setting reported by a panel and saves. */
+  changeSetting<K extends Exclude<keyof MirroredSettings, "theme" | "recentFiles">>(
+    key: K,
+    value: MirroredSettings[K],
+  ): void {
+    this.settings[key] = value;
+    this.saveSettings();
+  }
+
+  /** Makes `id` the current theme id (and its built-in record current, when there is one) and saves. */
+  selectTheme(id: string): void {
+    this.settings.theme = id;
+    const record = builtInTheme(id);
+    if (record) this.theme = record;
+    this.saveSettings();
+  }
+
+  /** Takes a theme from the theme editor: its record becomes current under the id "custom", unsaved. */
+  takeCustomTheme(record: ThemeRecord): void {
+    this.theme = record;
+    this.settings.theme = "custom";
+  }
+
+  /** Switches the interface language and saves it. */
+  setLocale(code: Language): void {
+    switchLocale(code, () => this.saveSettings());
+  }
+
+  /** One step of the editor font size up or down, within 8 to 32, saved even when it stayed. */
+  stepFontSize(step: 1 | -1): void {
+    this.settings.fontSize = steppedFontSize(this.settings.fontSize, step);
+    this.saveSettings();
+  }
+
+  // ── The editor view's reports ─────────────────────────────────────────────
+
+  /** An edit in the editor view: the document has unsaved changes. */
+  handleEdit(): void {
+    this.#version++;
+    this.isDirty = true;
+  }
+
+  /** The editor view's cursor line and column (1-based) and the document length. */
+  handleCursor(line: number, column: number, length: number): void {
+    this.cursorLine = line;
+    this.cursorColumn = column;
+    this.charCount = length;
+  }
+
+  // ── Files ─────────────────────────────────────────────────────────────────
+
+  /** Yes at once for a clean document; otherwise the user's answer to the unsaved-changes question. */
+  async confirmDiscard(): Promise<boolean> {
+    if (!this.isDirty) return true;
+    return this.#askYes("dialog.unsavedContinue");
+  }
+
+  async #askYes(key: string): Promise<boolean> {
+    try {
+      return await ask(this.#text(key), { title: questionTitle, kind: "warning" });
+    } catch {
+      return false;
+    }
+  }
+
+  #replaceDocument(path: string | null, text: string): void {
+    this.#version++;
+    this.filePath = path;
+    this.content = text;
+    this.isDirty = false;
+    this.editorKey++;
+    nextFrame(() => this.editor?.focus());
+  }
+
+  /** New: after the unsaved-changes question, an empty untitled document in a new editor view. */
+  async newDocument(): Promise<void> {
+    if (!(await this.confirmDiscard())) return;
+    this.#replaceDocument(null, "");
+  }
+
+  /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
+  async openDocument(): Promise<void> {
+    if (!(await this.confirmDiscard())) return;
+    let path: string | null;
+    try {
+      path = await open({
+        filters: [
+          { name: this.#text("dialog.filterText"), extensions: openExtensions },
+          { name: this.#text("dialog.filterAll"), extensions: ["*"] },
+        ],
+      });
+    } catch {
+      return;
+    }
+    if (typeof path === "string") await this.openPath(path);
+  }
+
+  /**
+   * Reads `path` and makes it the document, on top of the recent list. A failed read shows its
+   * text and changes nothing. Reading a large file takes a while: when the document was edited
+   * meanwhile, the unsaved-changes question is asked again before those edits are replaced.
+   */
+  async openPath(path: string): Promise<void> {
+    const version = this.#version;
+    let text: string;
+    try {
+      text = await invoke<string>("read_file", { path });
+    } catch (error) {
+      message(this.#text("dialog.openError", { error: String(error) }));
+      return;
+    }
+    if (this.#version !== version && !(await this.confirmDiscard())) return;
+    this.#replaceDocument(path, text);
+    this.addRecentFile(path);
+  }
+
+  /** Puts `path` on top of the recent list and saves. */
+  addRecentFile(path: string): void {
+    this.settings.recentFiles = withRecentFile(this.settings.recentFiles, path);
+    this.saveSettings();
+  }
+
+  /** A recent entry clicked: the dropdown closes, then the entry opens after the unsaved-changes question. */
+  async openRecent(path: string): Promise<void> {
+    this.showRecent = false;
+    if (await this.confirmDiscard()) await this.openPath(path);
+  }
+
+  /** Save: Save As for an untitled document, else a write to its file. */
+  async saveDocument(): Promise<void> {
+    if (this.filePath === null) await this.saveDocumentAs();
+    else await this.writeDocument(this.filePath);
+  }
+
+  /** Save As: the save dialog, then a write; only a successful write renames the document. */
+  async saveDocumentAs(): Promise<void> {
+    let path: string | null;
+    try {
+      path = await save({
+        filters: [
+          { name: this.#text("dialog.filterText"), extensions: saveExtensions },
+          { name: this.#text("dialog.filterAll"), extensions: ["*"] },
+        ] satisfies DialogFilter[],
+      });
+    } catch {
+      return;
+    }
+    if (typeof path !== "string") return;
+    const editorKey = this.editorKey;
+    // A document opened while the write ran keeps its own name.
+    if ((await this.writeDocument(path)) && this.editorKey === editorKey) this.filePath = path;
+  }
+
+  /**
+   * Writes the editor view's text to `path`. Success clears the dirty flag unless the document
+   * changed while the write ran (those edits are not on disk yet); failure shows the error and
+   * leaves everything as it was. Answers whether the write succeeded.
+   */
+  async writeDocument(path: string): Promise<boolean> {
+    const text = this.editor ? this.editor.getContent() : this.content;
+    const version = this.#version;
+    try {
+      await invoke("write_file", { path, content: text });
+    } catch (error) {
+      message(this.#text("dialog.saveError", { error: String(error) }));
+      return false;
+    }
+    if (this.#version === version) this.isDirty = false;
+    return true;
+  }
+
+  /** A step of a file drag from another program; a drop opens the first file after the question. */
+  async handleDragDrop(event: DragDropEvent): Promise<void> {
+    if (event.type === "over") this.isDragOver = true;
+    else if (event.type === "leave") this.isDragOver = false;
+    else if (event.type === "drop") {
+      this.isDragOver = false;
+      const first = event.paths?.[0];
+      if (typeof first === "string" && (await this.confirmDiscard())) await this.openPath(first);
+    }
+  }
+
+  // ── Closing ───────────────────────────────────────────────────────────────
+
+  /** The title bar's close button: asks first when there are unsaved changes, then ends the window. */
+  async requestClose(): Promise<void> {
+    if (this.isDirty && !(await this.#askQuit())) return;
+    destroy().catch(() => undefined);
+  }
+
+  /**
+   * A close asked for by the system: a clean window closes by itself; a dirty one stays unless
+   * the user answers Yes. A second request while the question is open only keeps the window.
+   */
+  async handleCloseRequest(event: CloseRequestedEvent): Promise<void> {
+    if (!this.isDirty) return;
+    event.preventDefault();
+    if (await this.#askQuit()) destroy().catch(() => undefined);
+  }
+
+  /** The quit question, asked once at a time; a second asker is told No. */
+  async #askQuit(): Promise<boolean> {
+    if (this.#closeQuestionOpen) return false;
+    this.#closeQuestionOpen = true;
+    try {
+      return await this.#askYes("dialog.unsavedQuit");
+    } finally {
+      this.#closeQuestionOpen = false;
+    }
+  }
+
+  // ── Panels ────────────────────────────────────────────────────────────────
+
+  /** The toolbar's Settings button: toggles the settings panel, and opening it closes the theme editor. */
+  toggleSettingsFromToolbar(): void {
+    if (!this.#panels.settings) return;
+    this.showSettings = !this.showSettings;
+    if (this.showSettings) this.showThemeEditor = false;
+  }
+
+  /** Ctrl+,: toggles the settings panel alone, so it can show above an open theme editor. */
+  toggleSettings(): void {
+    if (this.#panels.settings) this.showSettings = !this.showSettings;
+  }
+
+  /** The settings panel's request for the theme editor: the two swap. */
+  openThemeEditor(): void {
+    if (!this.#panels.themeEditor) return;
+    this.showSettings = false;
+    this.showThemeEditor = true;
+  }
+
+  /** Opens the help panel (never toggles it). */
+  openHelp(): void {
+    if (this.#panels.help) this.showHelp = true;
+  }
+
+  /** Escape: closes the first open one of help, recent files, theme editor, settings. */
+  closeTopmost(): void {
+    if (this.showHelp) this.showHelp = false;
+    else if (this.showRecent) this.showRecent = false;
+    else if (this.showThemeEditor) this.showThemeEditor = false;
+    else if (this.showSettings) this.showSettings = false;
+  }
+
+  /** Starts dragging the side panel's handle at `x`; the width is not saved. */
+  beginPanelResize(x: number): void {
+    this.resizing = true;
+    beginPanelDrag(this.panelWidth, x, {
+      onwidth: (width) => (this.panelWidth = width),
+      onend: () => (this.resizing = false),
+    });
+  }
+
+  // ── Keyboard ──────────────────────────────────────────────────────────────
+
+  /** The window-wide key handler. */
+  handleKey(event: KeyboardEvent): void {
+    const action = shortcutFor(event);
+    if (action === null) return;
+    if (suppressesDefault(action)) event.preventDefault();
+    this.runShortcut(action);
+  }
+
+  /** Carries out what a shortcut asks for. */
+  runShortcut(action: ShortcutAction): void {
+    switch (action) {
+      case "closeTopmost":
+        return this.closeTopmost();
+      case "openHelp":
+        return this.openHelp();
+      case "focusEditor":
+        if (this.editor && !this.editor.hasFocus()) this.editor.focus();
+        return;
+      case "newDocument":
+        return void this.newDocument();
+      case "openDocument":
+        return void this.openDocument();
+      case "saveDocumentAs":
+        return void this.saveDocumentAs();
+      case "saveDocument":
+        return void this.saveDocument();
+      case "triggerSearch":
+        return this.editor?.triggerSearch();
+      case "toggleSettings":
+        return this.toggleSettings();
+      case "fontSizeUp":
+        return this.stepFontSize(1);
+      case "fontSizeDown":
+        return this.stepFontSize(-1);
+    }
+  }
+}

@@ -1,0 +1,714 @@
+import { flushSync } from "svelte";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { setLocale } from "../i18n/locale";
+import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
+
+const allPanels: PanelAvailability = { settings: true, themeEditor: true, help: true };
+
+/** A stand-in for the native side: files in a map, queued dialog answers, every call recorded. */
+class FakeHost {
+  files = new Map<string, string>();
+  failingReads = new Map<string, string>();
+  failingWrites = new Map<string, string>();
+  answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
+  storedSettings: unknown = {};
+  settingsFail = false;
+  /** Calls held back until the test lets them go, by command name. */
+  held = new Map<string, () => void>();
+  calls: BridgeCall[];
+
+  constructor() {
+    this.calls = installFakeBridge((call) => this.answer(call));
+  }
+
+  hold(command: string): void {
+    this.held.set(command, () => undefined);
+  }
+
+  release(command: string): void {
+    this.held.get(command)?.();
+    this.held.delete(command);
+  }
+
+  async answer(call: BridgeCall): Promise<unknown> {
+    if (this.held.has(call.cmd)) await new Promise<void>((resolve) => this.held.set(call.cmd, resolve));
+    const args = call.args;
+    switch (call.cmd) {
+      case "get_settings":
+        if (this.settingsFail) throw new Error("no settings");
+        return this.storedSettings;
+      case "read_file": {
+        const path = args.path as string;
+        const failure = this.failingReads.get(path);
+        if (failure) throw new Error(failure);
+        const text = this.files.get(path);
+        if (text === undefined) throw new Error("No such file or directory (os error 2)");
+        return text;
+      }
+      case "write_file": {
+        const failure = this.failingWrites.get(args.path as string);
+        if (failure) throw new Error(failure);
+        this.files.set(args.path as string, args.content as string);
+        return null;
+      }
+      case "shell:dialog.ask":
+        return this.answers.ask.shift() ?? false;
+      case "shell:dialog.open":
+        return this.answers.open.shift() ?? null;
+      case "shell:dialog.save":
+        return this.answers.save.shift() ?? null;
+      default:
+        return null;
+    }
+  }
+
+  named(command: string): BridgeCall[] {
+    return this.calls.filter((call) => call.cmd === command);
+  }
+
+  /** The questions and messages shown, in order. */
+  boxes(): string[] {
+    return this.calls
+      .filter((call) => call.cmd === "shell:dialog.ask" || call.cmd === "shell:dialog.message")
+      .map((call) => call.args.message as string);
+  }
+
+  lastTitle(): string | undefined {
+    return this.named("shell:window.set_title").at(-1)?.args.title as string | undefined;
+  }
+
+  savedRecords(): Record<string, unknown>[] {
+    return this.named("save_settings").map((call) => call.args.settings as Record<string, unknown>);
+  }
+}
+
+/** An editor view stand-in holding its text as the real one would. */
+class FakeEditor implements EditorHandle {
+  text = "";
+  focused = false;
+  searches = 0;
+  getContent = () => this.text;
+  focus = () => void (this.focused = true);
+  triggerSearch = () => void this.searches++;
+  hasFocus = () => this.focused;
+}
+
+let host: FakeHost;
+let workspace: Workspace;
+let editor: FakeEditor;
+let stop: (() => void) | undefined;
+
+/** Lets the workspace's pending calls, effects and the next frame run. */
+async function idle(): Promise<void> {
+  await settle();
+  flushSync();
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  await settle();
+  flushSync();
+}
+
+async function started(panels = allPanels): Promise<Workspace> {
+  workspace = new Workspace(panels);
+  editor = new FakeEditor();
+  workspace.editor = editor;
+  stop = workspace.start();
+  await idle();
+  return workspace;
+}
+
+/** The user types: the view's text changes and it reports the edit. */
+function type(text: string): void {
+  editor.text += text;
+  workspace.handleEdit();
+}
+
+function key(init: KeyboardEventInit): KeyboardEvent {
+  const event = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  window.dispatchEvent(event);
+  return event;
+}
+
+beforeEach(() => {
+  setLocale("en");
+  host = new FakeHost();
+});
+
+afterEach(() => {
+  stop?.();
+  stop = undefined;
+});
+
+describe("start-up", () => {
+  it("applies the defaults, loads the settings, focuses the editor, then listens for close and drop", async () => {
+    host.storedSettings = { theme: "nord", fontSize: 20, language: "ja", uiRadius: 3, cursorBlink: false };
+    await started();
+    expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
+      "get_settings",
+      "shell:event.listen",
+      "shell:event.listen",
+    ]);
+    expect(host.named("shell:event.listen").map((call) => call.args.event)).toEqual([
+      "close-requested",
+      "drag-drop",
+    ]);
+    expect(workspace.settings.fontSize).toBe(20);
+    expect(document.documentElement.dataset.theme).toBe("nord");
+    expect(document.documentElement.style.getPropertyValue("--ui-radius")).toBe("3px");
+    expect(document.body.classList.contains("cursor-blink-off")).toBe(true);
+    expect(host.lastTitle()).toBe("無題 — korvane");
+    expect(editor.focused).toBe(true);
+    expect(host.named("save_settings")).toEqual([]);
+  });
+
+  it("keeps the defaults silently when the settings cannot be read", async () => {
+    host.settingsFail = true;
+    await started();
+    expect(workspace.settings).toMatchObject({
+      theme: "dark",
+      fontSize: 14,
+      lineNumbers: true,
+      wordWrap: false,
+    });
+    expect(workspace.settings.recentFiles).toEqual([]);
+    expect(document.documentElement.dataset.theme).toBe("dark");
+    expect(host.lastTitle()).toBe("Untitled — korvane");
+    expect(host.boxes()).toEqual([]);
+    expect(host.named("shell:event.listen")).toHaveLength(2);
+  });
+
+  it("ends its subscriptions and key handler when stopped", async () => {
+    await started();
+    stop?.();
+    stop = undefined;
+    await settle();
+    expect(
+      host
+        .named("shell:event.unlisten")
+        .map((call) => call.args.event)
+        .sort(),
+    ).toEqual(["close-requested", "drag-drop"]);
+    key({ key: "=", ctrlKey: true });
+    expect(workspace.settings.fontSize).toBe(14);
+  });
+
+  it("follows a language switch in the untitled title and saves the new language", async () => {
+    await started();
+    workspace.setLocale("ja");
+    await idle();
+    expect(host.lastTitle()).toBe("無題 — korvane");
+    expect(host.savedRecords().at(-1)?.language).toBe("ja");
+  });
+});
+
+describe("settings saved after every change", () => {
+  it("Ctrl+= at 32 stays 32 and still saves; Ctrl+- at 8 stays 8", async () => {
+    host.storedSettings = { fontSize: 32 };
+    await started();
+    expect(key({ key: "=", ctrlKey: true }).defaultPrevented).toBe(true);
+    key({ key: "+", ctrlKey: true, shiftKey: true });
+    expect(host.savedRecords().map((record) => record.fontSize)).toEqual([32, 32]);
+    workspace.settings.fontSize = 9;
+    key({ key: "-", metaKey: true });
+    key({ key: "-", ctrlKey: true });
+    expect(host.savedRecords().map((record) => record.fontSize)).toEqual([32, 32, 8, 8]);
+  });
+
+  it("sends one complete record per change, without waiting for the last", async () => {
+    await started();
+    host.hold("save_settings");
+    workspace.changeSetting("wordWrap", true);
+    workspace.changeSetting("tabSize", 2);
+    workspace.selectTheme("solarizedLight");
+    expect(host.savedRecords()).toHaveLength(3);
+    expect(host.savedRecords()[2]).toMatchObject({ wordWrap: true, tabSize: 2, theme: "solarizedLight" });
+    expect(Object.keys(host.savedRecords()[2]!)).toHaveLength(15);
+    host.release("save_settings");
+  });
+
+  it("keeps a theme from the theme editor under the id custom without saving", async () => {
+    await started();
+    const custom = { id: "custom", name: "Mine", colors: { ...workspace.theme.colors, editorBg: "#fafafa" } };
+    workspace.takeCustomTheme(custom);
+    await idle();
+    expect(workspace.settings.theme).toBe("custom");
+    expect(workspace.editorThemeId).toBe("light");
+    expect(document.documentElement.style.getPropertyValue("--editor-bg")).toBe("#fafafa");
+    expect(host.named("save_settings")).toEqual([]);
+  });
+});
+
+describe("New", () => {
+  it("on a dirty document answered No keeps text, path and dirty flag", async () => {
+    host.files.set("/n/notes.txt", "hello");
+    await started();
+    await workspace.openPath("/n/notes.txt");
+    type("!");
+    host.answers.ask.push(false);
+    key({ key: "n", ctrlKey: true });
+    await idle();
+    expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
+    expect(host.named("shell:dialog.ask")[0]?.args).toMatchObject({ title: "korvane", kind: "warning" });
+    expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/n/notes.txt", true, 1]);
+    expect(host.lastTitle()).toBe("* notes.txt — korvane");
+  });
+
+  it("answered Yes gives an empty untitled document in a new view, and the recent list stays", async () => {
+    host.files.set("/n/notes.txt", "hello");
+    await started();
+    await workspace.openPath("/n/notes.txt");
+    type("!");
+    host.answers.ask.push(true);
+    editor.focused = false;
+    await workspace.newDocument();
+    await idle();
+    expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
+      null,
+      "",
+      false,
+      2,
+    ]);
+    expect(host.lastTitle()).toBe("Untitled — korvane");
+    expect(workspace.settings.recentFiles).toEqual(["/n/notes.txt"]);
+    expect(editor.focused).toBe(true);
+  });
+
+  it("asks nothing for a clean document", async () => {
+    await started();
+    await workspace.newDocument();
+    expect(host.boxes()).toEqual([]);
+    expect(workspace.editorKey).toBe(1);
+  });
+});
+
+describe("Open", () => {
+  it("answered No at the question shows no file dialog", async () => {
+    await started();
+    type("x");
+    host.answers.ask.push(false);
+    await workspace.openDocument();
+    expect(host.named("shell:dialog.open")).toEqual([]);
+    expect(workspace.isDirty).toBe(true);
+  });
+
+  it("shows the open dialog with its two filters and opens the chosen file on top of the recent list", async () => {
+    host.storedSettings = { recentFiles: ["/old.txt"] };
+    host.files.set("/docs/a.md", "# A");
+    await started();
+    host.answers.open.push("/docs/a.md");
+    key({ key: "O", ctrlKey: true, shiftKey: true });
+    await idle();
+    expect(host.named("shell:dialog.open")[0]?.args).toEqual({
+      filters: [
+        {
+          name: "Text files",
+          extensions: [
+            "txt",
+            "md",
+            "js",
+            "ts",
+            "jsx",
+            "tsx",
+            "html",
+            "css",
+            "py",
+            "rs",
+            "json",
+            "yaml",
+            "yml",
+          ],
+        },
+        { name: "All files", extensions: ["*"] },
+      ],
+    });
+    expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
+      "/docs/a.md",
+      "# A",
+      false,
+      1,
+    ]);
+    expect(workspace.languageId).toBe("markdown");
+    expect(workspace.settings.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
+    expect(host.savedRecords().at(-1)?.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
+    expect(host.lastTitle()).toBe("a.md — korvane");
+  });
+
+  it("cancelled changes nothing", async () => {
+    await started();
+    await workspace.openDocument();
+    expect(host.named("read_file")).toEqual([]);
+    expect(workspace.editorKey).toBe(0);
+  });
+
+  it("of a file that cannot be read shows the error and changes nothing, even after Yes to discard", async () => {
+    host.files.set("/a.txt", "a");
+    host.failingReads.set("/fifo", "not a regular file: /fifo");
+    await started();
+    await workspace.openPath("/a.txt");
+    type("typed");
+    host.answers.ask.push(true);
+    host.answers.open.push("/fifo");
+    await workspace.openDocument();
+    expect(host.boxes()).toEqual([
+      "You have unsaved changes. Continue?",
+      "Failed to open file:\nnot a regular file: /fifo",
+    ]);
+    expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/a.txt", true, 1]);
+    expect(workspace.settings.recentFiles).toEqual(["/a.txt"]);
+  });
+
+  it("asks again when the document was edited while a large file was being read", async () => {
+    host.files.set("/big.txt", "big");
+    await started();
+    host.hold("read_file");
+    const opening = workspace.openPath("/big.txt");
+    await settle();
+    type("typed while reading");
+    host.answers.ask.push(false);
+    host.release("read_file");
+    await opening;
+    expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
+    expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual([null, true, 0]);
+  });
+
+  it("of a path that is not UTF-8 passes it back unchanged and shows it as it is", async () => {
+    host.files.set("/tmp/caf\uEFE9.txt", "café");
+    await started();
+    await workspace.openPath("/tmp/caf\uEFE9.txt");
+    await idle();
+    expect(host.named("read_file")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
+    expect(host.lastTitle()).toBe("caf\uEFE9.txt — korvane");
+  });
+});
+
+describe("recent entries", () => {
+  it("close the dropdown first, ask on a dirty document, and open the entry on Yes", async () => {
+    host.storedSettings = { recentFiles: ["/r/one.txt", "/r/two.txt"] };
+    host.files.set("/r/two.txt", "two");
+    await started();
+    type("x");
+    workspace.showRecent = true;
+    host.answers.ask.push(true);
+    const opening = workspace.openRecent("/r/two.txt");
+    expect(workspace.showRecent).toBe(false);
+    await opening;
+    expect(workspace.filePath).toBe("/r/two.txt");
+    expect(workspace.settings.recentFiles).toEqual(["/r/two.txt", "/r/one.txt"]);
+  });
+
+  it("that fails stays in the list", async () => {
+    host.storedSettings = { recentFiles: ["/gone.txt"] };
+    await started();
+    await workspace.openRecent("/gone.txt");
+    expect(host.boxes()).toEqual(["Failed to open file:\nNo such file or directory (os error 2)"]);
+    expect(workspace.settings.recentFiles).toEqual(["/gone.txt"]);
+  });
+});
+
+describe("Save", () => {
+  it("of an untitled document runs Save As: the text from the view is written and the name follows", async () => {
+    await started();
+    type("fn main() {}\n");
+    host.answers.save.push("/src/main.rs");
+    key({ key: "s", ctrlKey: true });
+    await idle();
+    expect(host.named("shell:dialog.save")[0]?.args).toEqual({
+      filters: [
+        { name: "Text files", extensions: ["txt", "md", "js", "ts", "html", "css", "py", "rs", "json"] },
+        { name: "All files", extensions: ["*"] },
+      ],
+      default_path: null,
+    });
+    expect(host.files.get("/src/main.rs")).toBe("fn main() {}\n");
+    expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/src/main.rs", false, 0]);
+    expect(workspace.languageId).toBe("rust");
+    expect(host.lastTitle()).toBe("main.rs — korvane");
+    expect(workspace.settings.recentFiles).toEqual([]);
+  });
+
+  it("of a named document writes to its file without asking", async () => {
+    host.files.set("/a.txt", "a");
+    await started();
+    await workspace.openPath("/a.txt");
+    editor.text = "a";
+    type("b");
+    key({ key: "s", metaKey: true });
+    await idle();
+    expect(host.files.get("/a.txt")).toBe("ab");
+    expect(host.named("shell:dialog.save")).toEqual([]);
+    expect(host.boxes()).toEqual([]);
+    expect(workspace.isDirty).toBe(false);
+  });
+
+  it("that fails shows the error and keeps the dirty flag; Save As keeps the old name", async () => {
+    host.files.set("/a.txt", "a");
+    host.failingWrites.set("/a.txt", "Permission denied (os error 13)");
+    host.failingWrites.set("/ro/b.txt", "Permission denied (os error 13)");
+    await started();
+    await workspace.openPath("/a.txt");
+    type("b");
+    await workspace.saveDocument();
+    host.answers.save.push("/ro/b.txt");
+    key({ key: "S", ctrlKey: true, shiftKey: true });
+    await idle();
+    expect(host.boxes()).toEqual([
+      "Failed to save file:\nPermission denied (os error 13)",
+      "Failed to save file:\nPermission denied (os error 13)",
+    ]);
+    expect([workspace.filePath, workspace.isDirty]).toEqual(["/a.txt", true]);
+    expect(host.lastTitle()).toBe("* a.txt — korvane");
+  });
+
+  it("cancelled writes nothing", async () => {
+    await started();
+    type("x");
+    await workspace.saveDocumentAs();
+    expect(host.named("write_file")).toEqual([]);
+    expect(workspace.isDirty).toBe(true);
+  });
+
+  it("keeps the dirty flag when the text changed while the write ran", async () => {
+    host.files.set("/a.txt", "");
+    await started();
+    await workspace.openPath("/a.txt");
+    type("first");
+    host.hold("write_file");
+    const saving = workspace.saveDocument();
+    await settle();
+    type(" second");
+    host.release("write_file");
+    await saving;
+    expect(host.files.get("/a.txt")).toBe("first");
+    expect(workspace.isDirty).toBe(true);
+  });
+
+  it("two quick saves write in the order pressed, each with the text of its moment", async () => {
+    host.files.set("/a.txt", "");
+    await started();
+    await workspace.openPath("/a.txt");
+    type("1");
+    const first = workspace.saveDocument();
+    type("2");
+    const second = workspace.saveDocument();
+    await Promise.all([first, second]);
+    expect(host.named("write_file").map((call) => call.args.content)).toEqual(["1", "12"]);
+    expect(workspace.isDirty).toBe(false);
+  });
+
+  it("Save As does not rename a document opened while its write ran", async () => {
+    host.files.set("/other.txt", "other");
+    await started();
+    type("draft");
+    host.answers.save.push("/draft.txt");
+    host.hold("write_file");
+    const saving = workspace.saveDocumentAs();
+    await settle();
+    host.answers.ask.push(true);
+    await workspace.openPath("/other.txt");
+    host.release("write_file");
+    await saving;
+    expect(host.files.get("/draft.txt")).toBe("draft");
+    expect(workspace.filePath).toBe("/other.txt");
+  });
+});
+
+describe("files dropped on the window", () => {
+  it("show the overlay while over the window and open only the first of three on drop", async () => {
+    for (const name of ["/d/1.txt", "/d/2.txt", "/d/3.txt"]) host.files.set(name, name);
+    await started();
+    emitNativeEvent("drag-drop", { type: "enter", paths: ["/d/1.txt"] });
+    expect(workspace.isDragOver).toBe(false);
+    emitNativeEvent("drag-drop", { type: "over", position: { x: 5, y: 5 } });
+    expect(workspace.isDragOver).toBe(true);
+    emitNativeEvent("drag-drop", { type: "leave" });
+    expect(workspace.isDragOver).toBe(false);
+    emitNativeEvent("drag-drop", { type: "over", position: { x: 5, y: 5 } });
+    emitNativeEvent("drag-drop", { type: "drop", paths: ["/d/1.txt", "/d/2.txt", "/d/3.txt"] });
+    expect(workspace.isDragOver).toBe(false);
+    await idle();
+    expect(host.named("read_file").map((call) => call.args.path)).toEqual(["/d/1.txt"]);
+    expect(workspace.filePath).toBe("/d/1.txt");
+  });
+
+  it("on a dirty document ask first, and No keeps it", async () => {
+    host.files.set("/d/1.txt", "1");
+    await started();
+    type("mine");
+    emitNativeEvent("drag-drop", { type: "drop", paths: ["/d/1.txt"] });
+    await idle();
+    expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
+    expect(host.named("read_file")).toEqual([]);
+    expect(workspace.isDirty).toBe(true);
+  });
+
+  it("a drop without paths does nothing", async () => {
+    await started();
+    emitNativeEvent("drag-drop", { type: "drop", paths: [] });
+    await idle();
+    expect(host.named("read_file")).toEqual([]);
+  });
+});
+
+describe("closing", () => {
+  it("the close button ends a clean window without a question", async () => {
+    await started();
+    await workspace.requestClose();
+    expect(host.boxes()).toEqual([]);
+    expect(host.named("shell:window.destroy")).toHaveLength(1);
+  });
+
+  it("the close button on a dirty document asks; No keeps the window, Yes ends it", async () => {
+    await started();
+    type("x");
+    host.answers.ask.push(false, true);
+    await workspace.requestClose();
+    expect(host.named("shell:window.destroy")).toEqual([]);
+    await workspace.requestClose();
+    expect(host.boxes()).toEqual(["You have unsaved changes. Quit?", "You have unsaved changes. Quit?"]);
+    expect(host.named("shell:window.destroy")).toHaveLength(1);
+  });
+
+  it("a system close request on a clean window lets the shell close it", async () => {
+    await started();
+    emitNativeEvent("close-requested", {});
+    await idle();
+    expect(host.named("shell:window.close")).toHaveLength(1);
+    expect(host.boxes()).toEqual([]);
+  });
+
+  it("a system close request on a dirty window is held; No keeps it, and a second request asks no second question", async () => {
+    await started();
+    type("x");
+    host.hold("shell:dialog.ask");
+    emitNativeEvent("close-requested", {});
+    await settle();
+    emitNativeEvent("close-requested", {});
+    await settle();
+    host.answers.ask.push(false);
+    host.release("shell:dialog.ask");
+    await idle();
+    expect(host.boxes()).toEqual(["You have unsaved changes. Quit?"]);
+    expect(host.named("shell:window.close")).toEqual([]);
+    expect(host.named("shell:window.destroy")).toEqual([]);
+
+    host.answers.ask.push(true);
+    emitNativeEvent("close-requested", {});
+    await idle();
+    expect(host.named("shell:window.destroy")).toHaveLength(1);
+  });
+});
+
+describe("panels and keys", () => {
+  it("Escape closes help first, then the recent list, the theme editor and the settings panel", async () => {
+    await started();
+    workspace.showSettings = true;
+    workspace.showThemeEditor = true;
+    workspace.showRecent = true;
+    key({ key: "F1" });
+    const seen: string[] = [];
+    const flags = () =>
+      [
+        workspace.showHelp && "help",
+        workspace.showRecent && "recent",
+        workspace.showThemeEditor && "theme",
+        workspace.showSettings && "settings",
+      ]
+        .filter(Boolean)
+        .join(",");
+    for (let i = 0; i < 5; i++) {
+      seen.push(flags());
+      key({ key: "Escape" });
+    }
+    expect(seen).toEqual([
+      "help,recent,theme,settings",
+      "recent,theme,settings",
+      "theme,settings",
+      "settings",
+      "",
+    ]);
+  });
+
+  it("F1 opens the help and never closes it", async () => {
+    await started();
+    expect(key({ key: "F1" }).defaultPrevented).toBe(true);
+    key({ key: "F1" });
+    expect(workspace.showHelp).toBe(true);
+  });
+
+  it("Ctrl+, with the theme editor open shows both; the toolbar's button closes the theme editor", async () => {
+    await started();
+    workspace.openThemeEditor();
+    key({ key: ",", ctrlKey: true });
+    expect([workspace.showSettings, workspace.showThemeEditor, workspace.sidePanelOpen]).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    workspace.toggleSettingsFromToolbar();
+    workspace.toggleSettingsFromToolbar();
+    expect([workspace.showSettings, workspace.showThemeEditor]).toEqual([true, false]);
+    workspace.openThemeEditor();
+    expect([workspace.showSettings, workspace.showThemeEditor]).toEqual([false, true]);
+  });
+
+  it("panels that do not exist yet are never opened", async () => {
+    await started({ settings: false, themeEditor: false, help: false });
+    key({ key: "F1" });
+    key({ key: ",", ctrlKey: true });
+    workspace.toggleSettingsFromToolbar();
+    workspace.openThemeEditor();
+    expect([
+      workspace.showHelp,
+      workspace.showSettings,
+      workspace.showThemeEditor,
+      workspace.sidePanelOpen,
+    ]).toEqual([false, false, false, false]);
+  });
+
+  it("Tab outside the editor brings the focus back to it; inside it leaves the focus alone", async () => {
+    await started();
+    editor.focused = false;
+    const event = key({ key: "Tab", shiftKey: true });
+    expect(event.defaultPrevented).toBe(true);
+    expect(editor.focused).toBe(true);
+  });
+
+  it("Ctrl+F toggles the search panel of the view", async () => {
+    await started();
+    key({ key: "f", ctrlKey: true });
+    key({ key: "F", ctrlKey: true, shiftKey: true });
+    expect(editor.searches).toBe(2);
+  });
+
+  it("keys without Ctrl do nothing and keep their default", async () => {
+    await started();
+    const event = key({ key: "s" });
+    expect(event.defaultPrevented).toBe(false);
+    expect(host.named("shell:dialog.save")).toEqual([]);
+  });
+
+  it("dragging the panel handle follows the pointer within 200 to 600 px and ends on release", async () => {
+    await started();
+    workspace.beginPanelResize(900);
+    expect(document.body.classList.contains("resizing")).toBe(true);
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 850 }));
+    expect(workspace.panelWidth).toBe(330);
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 100 }));
+    expect(workspace.panelWidth).toBe(600);
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 1200 }));
+    expect(workspace.panelWidth).toBe(200);
+    window.dispatchEvent(new MouseEvent("mouseup"));
+    expect([workspace.resizing, document.body.classList.contains("resizing")]).toEqual([false, false]);
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 850 }));
+    expect(workspace.panelWidth).toBe(200);
+  });
+});
+
+describe("the status figures", () => {
+  it("follow the view's cursor reports", async () => {
+    await started();
+    workspace.handleCursor(3, 7, 1234);
+    expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([3, 7, 1234]);
+  });
+});
