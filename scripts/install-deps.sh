@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libfontconfig-dev
   libgtest-dev googletest clang-format clang-tidy-19
   g++-mingw-w64-x86-64
-  xvfb xauth openbox xcompmgr xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
+  xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
   fonts-dejavu-core
 )
 

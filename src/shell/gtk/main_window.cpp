@@ -67,15 +67,23 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   hints.min_width = options.min_width;
   hints.min_height = options.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_decorated(window_, options.decorations ? TRUE : FALSE);
   gtk_window_set_resizable(window_, options.resizable ? TRUE : FALSE);
   gtk_window_set_role(window_, options.label.c_str());
 
   GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
   GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
-  if (options.transparent && rgba != nullptr && gdk_screen_is_composited(screen)) {
+  const bool composited = rgba != nullptr && gdk_screen_is_composited(screen);
+  const bool shadow = !options.decorations && options.shadow && composited && install_drop_shadow(window_);
+  if (!shadow) {
+    gtk_window_set_decorated(window_, options.decorations ? TRUE : FALSE);
+  }
+  if (composited && (options.transparent || shadow)) {
     gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
-    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+  }
+  if (options.transparent && composited) {
+    // GTK draws the shadow while it paints the window, so a shadowed window keeps
+    // GTK painting, with a transparent background from its style.
+    gtk_widget_set_app_paintable(GTK_WIDGET(window_), shadow ? FALSE : TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   } else if (options.transparent) {
@@ -87,7 +95,9 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  // The view's size is the window's inner size, also when GTK draws a shadow
+  // around the window and the window itself is larger.
+  g_signal_connect(view_, "size-allocate", G_CALLBACK(on_view_resized), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -270,13 +280,12 @@ void main_window::on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebPr
   webkit_web_view_load_uri(self->view_, page_address(self->ctx_, self->options_).c_str());
 }
 
-gboolean main_window::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* event, main_window* self) {
-  if (event->width != self->width_ || event->height != self->height_) {
-    self->width_ = event->width;
-    self->height_ = event->height;
-    self->emit("resized", {{"width", event->width}, {"height", event->height}});
+void main_window::on_view_resized(GtkWidget* /*view*/, GdkRectangle* allocation, main_window* self) {
+  if (allocation->width != self->width_ || allocation->height != self->height_) {
+    self->width_ = allocation->width;
+    self->height_ = allocation->height;
+    self->emit("resized", {{"width", allocation->width}, {"height", allocation->height}});
   }
-  return FALSE;
 }
 
 void main_window::on_destroy(GtkWidget* /*widget*/, main_window* self) {

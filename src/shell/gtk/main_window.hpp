@@ -39,7 +39,7 @@ private:
   [[nodiscard]] bool page_listens(const std::string& event) const;
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, main_window* self);
-  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, main_window* self);
+  static void on_view_resized(GtkWidget* view, GdkRectangle* allocation, main_window* self);
   static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, main_window* self);
   static void on_destroy(GtkWidget* widget, main_window* self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

@@ -18,6 +18,12 @@ namespace korvane::shell::gtk {
 /// Lets the user resize the frameless window from its edges and corners.
 void install_edge_resize(GtkWindow* window, WebKitWebView* view);
 
+/// Gives the frameless window the drop shadow a system frame would cast, drawn by
+/// GTK around the window. Needs a compositing manager (without one the shadow
+/// would be drawn black) and a window manager that leaves the shadow out of the
+/// window's frame; answers false, changing nothing, when the window manager does not.
+[[nodiscard]] bool install_drop_shadow(GtkWindow* window);
+
 /// Starts moving the window with the pointer, as a press on a title bar would.
 void begin_window_move(GtkWindow* window, guint32 press_time);
 

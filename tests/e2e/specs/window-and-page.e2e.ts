@@ -3,9 +3,11 @@
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 
+import { startXvfb } from "../support/display";
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
+import { poll, start, stop, type Started } from "../support/processes";
 
 let app: Korvane | undefined;
 afterEach(async () => {
@@ -41,13 +43,61 @@ describe("the main window", () => {
     );
   });
 
+  it("casts a drop shadow where the window manager lets GTK draw one", async () => {
+    // openbox (the test display's window manager) cannot take a shadow drawn by the
+    // window itself, so there the window is exactly its inner size.
+    app = await launchKorvane();
+    expect(x11("xprop", ["-id", app.windowId, "_GTK_FRAME_EXTENTS"])).toContain("not found");
+    await app.end();
+
+    // xfwm4 with its compositor can: GTK then draws the shadow around the page.
+    const helpers: Started[] = [];
+    try {
+      const xvfb = await startXvfb();
+      helpers.push(xvfb.server);
+      const env = { ...process.env, DISPLAY: xvfb.display };
+      helpers.push(start("xfwm4", ["--compositor=on"], { env }));
+      const onDisplay = (command: string, args: string[]) =>
+        execFileSync(command, args, { env, encoding: "utf8" }).trim();
+      expect(await poll(() => onDisplay("sh", ["-c", "wmctrl -m || true"]).includes("Xfwm4"), 10_000)).toBe(
+        true,
+      );
+      app = await launchKorvane({ env: { DISPLAY: xvfb.display } });
+      const shadowed = onDisplay("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)]).split(
+        "\n",
+      )[0]!;
+      const extents = /= (\d+), (\d+), (\d+), (\d+)/.exec(
+        onDisplay("xprop", ["-id", shadowed, "_GTK_FRAME_EXTENTS"]),
+      );
+      expect(extents, "GTK reserves room for the shadow").not.toBeNull();
+      expect(
+        extents!
+          .slice(1)
+          .map(Number)
+          .every((side) => side > 0),
+      ).toBe(true);
+      expect(await app.inPage(() => [window.innerWidth, window.innerHeight])).toEqual([1200, 800]);
+    } finally {
+      await app?.end();
+      app = undefined;
+      for (const helper of helpers.reverse()) await stop(helper.child);
+    }
+  });
+
   it("loads no foreign content, even in a frame", async () => {
     app = await launchKorvane();
     for (const address of ["https://127.0.0.1:9/", "file:///etc/hostname", "data:text/html,<p>x</p>"]) {
-      // A frame whose navigation is refused never fires its load event.
+      // A refused frame either never fires its load event or shows an empty
+      // document of the page's own origin; foreign content would be of another origin.
       const loaded = await app.browser.executeAsync((target: string, done: (loaded: boolean) => void) => {
         const frame = document.createElement("iframe");
-        frame.addEventListener("load", () => done(true));
+        frame.addEventListener("load", () => {
+          try {
+            done(!["about:blank", ""].includes(frame.contentWindow!.location.href));
+          } catch {
+            done(true);
+          }
+        });
         setTimeout(() => done(false), 1000);
         frame.src = target;
         document.body.append(frame);

@@ -16,7 +16,8 @@ function commandSucceeds(command: string, args: string[], display: string): bool
   }
 }
 
-async function startXvfb(): Promise<{ server: Started; display: string }> {
+/** Starts a virtual X display of its own and answers its name (":N"). */
+export async function startXvfb(): Promise<{ server: Started; display: string }> {
   const server = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "pipe", "pipe", "pipe"],
   });
