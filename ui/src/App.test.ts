@@ -1,10 +1,14 @@
 import { flushSync, mount, unmount } from "svelte";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import App from "./App.svelte";
+import { installFakeBridge } from "./shell/testBridge";
 
 describe("the page", () => {
-  it("starts with the dark theme, the initial radii and a focused editor filling the window", () => {
+  it("starts with the dark theme, the initial radii and a focused editor filling the window", async () => {
+    installFakeBridge((call) =>
+      call.cmd === "get_settings" ? Promise.reject(new Error("unreadable")) : null,
+    );
     const target = document.body.appendChild(document.createElement("div"));
     const app = mount(App, { target });
     flushSync();
@@ -18,9 +22,10 @@ describe("the page", () => {
       root.style.getPropertyValue("--window-radius"),
     ]).toEqual(["6px", "8px"]);
     expect(document.body.classList.contains("cursor-blink-off")).toBe(false);
-    const content = target.querySelector(".editor-wrap .cm-content");
+    const content = target.querySelector(".app .editor-area .editor-wrap .cm-content");
     expect(content?.textContent).toBe("");
-    expect(document.activeElement).toBe(content);
+    // The focus comes on the frame after the settings were asked for.
+    await vi.waitFor(() => expect(document.activeElement).toBe(content));
     unmount(app);
   });
 });

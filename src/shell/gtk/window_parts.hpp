@@ -44,6 +44,10 @@ void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allow
 /// as milliseconds since the process started (for bench/startup.sh).
 void install_startup_trace(GtkWindow* window, WebKitWebView* view);
 
+/// Gives the window the program icon embedded with the page under `embedded_root`,
+/// once the main loop is idle.
+void install_window_icon(GtkWindow* window, const std::string& embedded_root);
+
 /// True when the process was started for WebDriver (KORVANE_AUTOMATION=1).
 [[nodiscard]] bool automation_requested();
 

@@ -1,0 +1,112 @@
+import { flushSync, mount, unmount } from "svelte";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { setLocale } from "../i18n/locale";
+import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import TitleBar from "./TitleBar.svelte";
+
+const mounted: ReturnType<typeof mount>[] = [];
+
+afterEach(() => {
+  for (const component of mounted.splice(0)) unmount(component);
+  document.body.replaceChildren();
+  setLocale("en");
+});
+
+function showBar(props: { title?: string; isDirty?: boolean; onclose?: () => void }) {
+  const target = document.body.appendChild(document.createElement("div"));
+  mounted.push(mount(TitleBar, { target, props }));
+  flushSync();
+  const button = (name: string) => target.querySelector<HTMLButtonElement>(`button[aria-label="${name}"]`);
+  return { target, button };
+}
+
+describe("the title bar", () => {
+  it("shows the icon and the title, with * while dirty", () => {
+    installFakeBridge();
+    const { target } = showBar({ title: "notes.txt — korvane", isDirty: true });
+    expect(target.querySelector(".title")?.textContent).toBe("* notes.txt — korvane");
+    const icon = target.querySelector("img");
+    expect([icon?.getAttribute("alt"), icon?.getAttribute("draggable"), icon?.getAttribute("src")]).toEqual([
+      "korvane",
+      "false",
+      "icon-32.png",
+    ]);
+  });
+
+  it("switches the maximise button to restore when a resize finds the window maximised, and back", async () => {
+    let maximized = false;
+    const calls = installFakeBridge((call) => (call.cmd === "shell:window.is_maximized" ? maximized : null));
+    const { button } = showBar({ title: "x" });
+    await settle();
+    expect(calls.filter((call) => call.cmd === "shell:event.listen")[0]?.args).toEqual({ event: "resized" });
+    const toggle = button("Maximize");
+    expect([toggle?.title, toggle?.querySelector("svg")?.dataset.icon]).toEqual(["Maximize", "maximize"]);
+
+    toggle?.click();
+    expect(calls.at(-1)?.cmd).toBe("shell:window.toggle_maximize");
+    maximized = true;
+    emitNativeEvent("resized", { width: 1600, height: 1000 });
+    await settle();
+    flushSync();
+    const restore = button("Restore");
+    expect([restore?.title, restore?.querySelectorAll("rect").length]).toEqual(["Restore", 2]);
+
+    restore?.click();
+    expect(calls.at(-1)?.cmd).toBe("shell:window.toggle_maximize");
+    maximized = false;
+    emitNativeEvent("resized", { width: 1200, height: 800 });
+    await settle();
+    flushSync();
+    expect(button("Maximize")).not.toBeNull();
+  });
+
+  it("keeps its flag and its buttons when the window cannot answer", async () => {
+    const calls = installFakeBridge((call) => {
+      if (call.cmd === "shell:window.is_maximized") throw new Error("no window");
+      return null;
+    });
+    const { button } = showBar({ title: "x" });
+    emitNativeEvent("resized", { width: 1, height: 1 });
+    await settle();
+    flushSync();
+    button("Maximize")?.click();
+    button("Minimize")?.click();
+    expect(
+      calls
+        .map((call) => call.cmd)
+        .filter((cmd) => cmd.startsWith("shell:window.") && cmd !== "shell:window.is_maximized"),
+    ).toEqual(["shell:window.toggle_maximize", "shell:window.minimize"]);
+  });
+
+  it("calls onclose instead of ending the window, and ends it when there is none", () => {
+    const calls: BridgeCall[] = installFakeBridge();
+    const onclose = vi.fn();
+    showBar({ title: "x", onclose }).button("Close")?.click();
+    expect(onclose).toHaveBeenCalledOnce();
+    expect(calls.some((call) => call.cmd === "shell:window.destroy")).toBe(false);
+    showBar({ title: "y" }).button("Close")?.click();
+    expect(calls.some((call) => call.cmd === "shell:window.destroy")).toBe(true);
+  });
+
+  it("names its buttons in the interface language", () => {
+    installFakeBridge();
+    setLocale("ja");
+    const { button } = showBar({ title: "x" });
+    expect([button("最小化")?.title, button("最大化")?.title, button("閉じる")?.title]).toEqual([
+      "最小化",
+      "最大化",
+      "閉じる",
+    ]);
+  });
+
+  it("lets a press on a button keep the focus where it is, and a double-click on the title maximise", () => {
+    const calls = installFakeBridge();
+    const { target, button } = showBar({ title: "x" });
+    const press = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 });
+    button("Close")?.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+    target.querySelector(".title")?.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, button: 0 }));
+    expect(calls.at(-1)?.cmd).toBe("shell:window.toggle_maximize");
+  });
+});

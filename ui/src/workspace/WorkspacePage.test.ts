@@ -1,0 +1,222 @@
+import { EditorView as CodeMirrorView } from "@codemirror/view";
+import { flushSync, mount, unmount } from "svelte";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { typeText } from "../editor/editorTestHarness";
+import { setLocale } from "../i18n/locale";
+import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import WorkspacePage from "./WorkspacePage.svelte";
+
+let calls: BridgeCall[];
+let files: Map<string, string>;
+let saveAnswers: string[];
+let stored: Record<string, unknown>;
+let page: ReturnType<typeof mount> | undefined;
+let target: HTMLElement;
+
+beforeEach(() => {
+  setLocale("en");
+  files = new Map();
+  saveAnswers = [];
+  stored = {};
+  calls = installFakeBridge((call) => {
+    switch (call.cmd) {
+      case "get_settings":
+        return stored;
+      case "read_file":
+        return files.get(call.args.path as string) ?? Promise.reject(new Error("No such file"));
+      case "write_file":
+        files.set(call.args.path as string, call.args.content as string);
+        return null;
+      case "shell:dialog.save":
+        return saveAnswers.shift() ?? null;
+      case "shell:dialog.ask":
+        return true;
+      default:
+        return null;
+    }
+  });
+});
+
+afterEach(() => {
+  if (page) unmount(page);
+  page = undefined;
+  document.body.replaceChildren();
+});
+
+async function showPage(): Promise<void> {
+  target = document.body.appendChild(document.createElement("div"));
+  page = mount(WorkspacePage, { target });
+  flushSync();
+  await vi.waitFor(() =>
+    expect(calls.some((call) => call.cmd === "shell:event.listen" && call.args.event === "drag-drop")).toBe(
+      true,
+    ),
+  );
+  flushSync();
+}
+
+function editorView(): CodeMirrorView {
+  const dom = target.querySelector<HTMLElement>(".editor-area .cm-editor");
+  const view = dom && CodeMirrorView.findFromDOM(dom);
+  if (!view) throw new Error("no editor view");
+  return view;
+}
+
+const text = (selector: string) => target.querySelector(selector)?.textContent?.replace(/\s+/g, " ").trim();
+const toolbarButton = (label: string) =>
+  [...target.querySelectorAll<HTMLButtonElement>(".toolbar button")].find(
+    (button) => button.textContent?.trim() === label,
+  );
+const statusItems = () => [...target.querySelectorAll(".statusbar span")].map((span) => span.textContent);
+
+describe("the workspace page", () => {
+  it("lays out title bar, toolbar, editor and status bar, without buttons for panels that do not exist", async () => {
+    await showPage();
+    const app = target.querySelector(".app");
+    expect([...(app?.children ?? [])].map((child) => child.className.split(" ")[0])).toEqual([
+      "titlebar",
+      "toolbar",
+      "main",
+      "statusbar",
+    ]);
+    expect(text(".titlebar .title")).toBe("Untitled — korvane");
+    expect(
+      [...target.querySelectorAll(".toolbar button")].map((button) => button.getAttribute("title")),
+    ).toEqual([
+      "New (Ctrl+N)",
+      "Open (Ctrl+O)",
+      "Save (Ctrl+S)",
+      "Save As (Ctrl+Shift+S)",
+      "Recent",
+      "Find (Ctrl+F)",
+    ]);
+    expect(toolbarButton("Recent ▾")).toBeDefined();
+    expect(statusItems()).toEqual([
+      "Untitled",
+      "|",
+      "Ln 1, Col 1",
+      "|",
+      "0 chars",
+      "",
+      "Plain Text",
+      "|",
+      "UTF-8",
+      "|",
+      "LF",
+    ]);
+    expect(target.querySelector("[role=separator]")).toBeNull();
+  });
+
+  it("marks typed text as unsaved in the title, the Save button, the file name and the status bar", async () => {
+    await showPage();
+    typeText(editorView(), "héllo\nworld");
+    flushSync();
+    expect(text(".titlebar .title")).toBe("* Untitled — korvane");
+    expect(toolbarButton("Save")?.classList.contains("dirty")).toBe(true);
+    expect(text(".toolbar .file-name")).toBe("* Untitled");
+    expect(target.querySelector(".toolbar .file-name")?.classList.contains("dirty")).toBe(true);
+    expect(statusItems().slice(0, 5)).toEqual(["Untitled •", "|", "Ln 2, Col 6", "|", "11 chars"]);
+  });
+
+  it("writes the character count with the locale's digit grouping", async () => {
+    await showPage();
+    typeText(editorView(), "x".repeat(1234567));
+    flushSync();
+    expect(statusItems()[4]).toBe(`${new Intl.NumberFormat().format(1234567)} chars`);
+    expect(statusItems()[4]).toBe("1,234,567 chars");
+  });
+
+  it("saves a CR LF file opened and saved without edits with LF line ends", async () => {
+    files.set("/w/crlf.txt", "one\r\ntwo\r\n");
+    stored = { recentFiles: ["/w/crlf.txt"] };
+    await showPage();
+    toolbarButton("Recent ▾")?.click();
+    flushSync();
+    target.querySelector<HTMLButtonElement>(".recent-dropdown .entry")?.click();
+    await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));
+    await vi.waitFor(() => expect(files.get("/w/crlf.txt")).toBe("one\ntwo\n"));
+  });
+
+  it("keeps the same editor view through Save As to a .rs name and names the language Rust", async () => {
+    saveAnswers.push("/w/main.rs");
+    await showPage();
+    typeText(editorView(), "fn main() {}");
+    const before = editorView().dom.parentElement;
+    toolbarButton("Save As")?.click();
+    await vi.waitFor(() => expect(text(".titlebar .title")).toBe("main.rs — korvane"));
+    flushSync();
+    expect(statusItems()[6]).toBe("Rust");
+    expect(editorView().dom.parentElement).toBe(before);
+    expect(editorView().state.doc.toString()).toBe("fn main() {}");
+    expect(files.get("/w/main.rs")).toBe("fn main() {}");
+  });
+
+  it("shows the recent list with names and folders, and closes it on a click beside it", async () => {
+    stored = { recentFiles: ["C:\\a\\b.txt", "C:/a/b.txt", `/${"x".repeat(50)}/deep.md`] };
+    await showPage();
+    toolbarButton("Recent ▾")?.click();
+    flushSync();
+    const rows = [...target.querySelectorAll<HTMLButtonElement>(".recent-dropdown .entry")].map((row) => [
+      row.querySelector(".name")?.textContent,
+      row.querySelector(".folder")?.textContent,
+      row.title,
+    ]);
+    expect(rows).toEqual([
+      ["b.txt", "C:/a", "C:\\a\\b.txt"],
+      ["b.txt", "C:/a", "C:/a/b.txt"],
+      ["deep.md", "x".repeat(40), `/${"x".repeat(50)}/deep.md`],
+    ]);
+    const layer = target.querySelector<HTMLElement>(".click-away");
+    expect(layer?.parentElement).toBe(target);
+    layer?.click();
+    flushSync();
+    expect(target.querySelector(".recent-dropdown")).toBeNull();
+    expect(calls.filter((call) => call.cmd === "read_file")).toEqual([]);
+  });
+
+  it("says so when there are no recent files", async () => {
+    await showPage();
+    toolbarButton("Recent ▾")?.click();
+    flushSync();
+    expect(text(".recent-dropdown")).toBe("No recent files");
+  });
+
+  it("keeps the editor's focus when the toolbar is pressed", async () => {
+    await showPage();
+    for (const element of [toolbarButton("Open"), target.querySelector(".toolbar .file-name")]) {
+      const press = new MouseEvent("mousedown", { bubbles: true, cancelable: true });
+      element?.dispatchEvent(press);
+      expect(press.defaultPrevented).toBe(true);
+    }
+  });
+
+  it("covers the editor with the drop hint while files hover over the window", async () => {
+    await showPage();
+    emitNativeEvent("drag-drop", { type: "over", position: { x: 1, y: 1 } });
+    flushSync();
+    expect(text(".editor-area .drop-overlay")).toBe("Drop a file to open");
+    emitNativeEvent("drag-drop", { type: "leave" });
+    flushSync();
+    expect(target.querySelector(".drop-overlay")).toBeNull();
+  });
+
+  it("shows Japanese texts after a language switch", async () => {
+    stored = { language: "ja" };
+    await showPage();
+    await settle();
+    flushSync();
+    expect(text(".titlebar .title")).toBe("無題 — korvane");
+    expect(toolbarButton("保存")?.title).toBe("保存 (Ctrl+S)");
+    expect(statusItems().slice(2, 5)).toEqual(["行 1, 列 1", "|", "0 文字"]);
+  });
+
+  it("moves the focus back into the editor view on Tab from elsewhere", async () => {
+    await showPage();
+    const outside = document.body.appendChild(document.createElement("input"));
+    outside.focus();
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", cancelable: true }));
+    expect(editorView().hasFocus).toBe(true);
+  });
+});
