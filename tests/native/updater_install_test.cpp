@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,9 @@ using test::read_text;
 
 const std::string old_program = "#!/bin/sh\necho old korvane\n";
 const std::string new_program = "#!/bin/sh\necho new korvane\n";
+/// The release every test installs, and the trusted comment that names it.
+const release_identity release{"korvane", "0.2.0", "linux-x86_64"};
+const std::string release_signed_as = "korvane 0.2.0 linux-x86_64";
 
 class install : public ::testing::Test {
 protected:
@@ -32,6 +38,11 @@ protected:
   }
 
   [[nodiscard]] std::vector<std::uint8_t> package() const { return test::read_bytes(folder_ / "package"); }
+
+  /// The package's signature by the release key, naming `comment` as the release.
+  [[nodiscard]] std::string signed_as(const std::string& comment, bool legacy = false) const {
+    return test::sign(folder_.path(), "release", folder_ / "package", legacy, comment);
+  }
 
   [[nodiscard]] std::vector<std::string> app_folder() const {
     std::vector<std::string> names;
@@ -57,9 +68,9 @@ TEST_F(install, a_verified_package_replaces_the_file_by_rename_and_keeps_its_mod
   // a different file renamed over the name, never the old one rewritten.
   const int old_reader = ::open(target_.c_str(), O_RDONLY);
   ASSERT_GE(old_reader, 0);
-  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+  const auto signature = signed_as(release_signed_as);
 
-  const auto installed = install_package(target_, package(), signature, key_);
+  const auto installed = install_package(target_, package(), signature, key_, release);
 
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(read_text(target_), new_program);
@@ -74,9 +85,9 @@ TEST_F(install, a_verified_package_replaces_the_file_by_rename_and_keeps_its_mod
 TEST_F(install, a_symbolic_link_is_followed_and_the_real_file_replaced) {
   const auto link = folder_ / "korvane-link";
   fs::create_symlink(target_, link);
-  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", true);
+  const auto signature = signed_as(release_signed_as, true);
 
-  const auto installed = install_package(link, package(), signature, key_);
+  const auto installed = install_package(link, package(), signature, key_, release);
 
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_TRUE(fs::is_symlink(link));
@@ -93,15 +104,17 @@ TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_f
   std::string signature;
   switch (GetParam()) {
   case fault::flipped_byte:
-    signature = test::sign(folder_.path(), "release", folder_ / "package", false);
+    signature = signed_as(release_signed_as);
     bytes[3] ^= 0x20;
     break;
-  case fault::other_key: signature = test::sign(folder_.path(), "other", folder_ / "package", false); break;
+  case fault::other_key:
+    signature = test::sign(folder_.path(), "other", folder_ / "package", false, release_signed_as);
+    break;
   case fault::garbage_signature: signature = "not a signature"; break;
   }
   const auto before = fs::last_write_time(target_);
 
-  const auto installed = install_package(target_, bytes, signature, key_);
+  const auto installed = install_package(target_, bytes, signature, key_, release);
 
   ASSERT_FALSE(installed);
   EXPECT_NE(installed.error().find("rejected"), std::string::npos) << installed.error();
@@ -114,19 +127,65 @@ TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_f
 INSTANTIATE_TEST_SUITE_P(faults, install_refused,
                          ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature));
 
+struct comment_case {
+  const char* name;
+  std::optional<std::string> comment; ///< none: minisign's own comment (a timestamp and the file name)
+};
+
+void PrintTo(const comment_case& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class install_signed_as_another_release : public install, public ::testing::WithParamInterface<comment_case> {};
+
+TEST_P(install_signed_as_another_release, is_refused_and_leaves_the_file_byte_for_byte_unchanged) {
+  // The package and its signature are good; only the release the signature names
+  // differs from the one offered, as when a feed offers an old or foreign package.
+  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false, GetParam().comment);
+  const auto before = fs::last_write_time(target_);
+
+  const auto installed = install_package(target_, package(), signature, key_, release);
+
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("rejected"), std::string::npos) << installed.error();
+  EXPECT_NE(installed.error().find("not as \"" + release_signed_as + "\""), std::string::npos) << installed.error();
+  EXPECT_EQ(read_text(target_), old_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+  EXPECT_EQ(fs::last_write_time(target_), before);
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+}
+
+INSTANTIATE_TEST_SUITE_P(comments, install_signed_as_another_release,
+                         ::testing::Values(comment_case{"older_version", "korvane 0.0.1 linux-x86_64"},
+                                           comment_case{"newer_version", "korvane 0.3.0 linux-x86_64"},
+                                           comment_case{"version_spelled_otherwise", "korvane v0.2.0 linux-x86_64"},
+                                           comment_case{"another_platform", "korvane 0.2.0 linux-aarch64"},
+                                           comment_case{"another_product", "notepad 0.2.0 linux-x86_64"},
+                                           comment_case{"old_release_for_another_platform",
+                                                        "korvane 0.0.1 linux-aarch64"},
+                                           comment_case{"trailing_text", "korvane 0.2.0 linux-x86_64 beta"},
+                                           comment_case{"no_product", "0.2.0 linux-x86_64"},
+                                           comment_case{"minisigns_own_comment", std::nullopt}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(release_comment, names_product_version_and_platform_separated_by_single_spaces) {
+  EXPECT_EQ(release_comment({"korvane", "9.0.0", "linux-x86_64"}), "korvane 9.0.0 linux-x86_64");
+  EXPECT_EQ(release_comment({"korvane", "1.0.0-rc.1+b7", "linux-aarch64"}), "korvane 1.0.0-rc.1+b7 linux-aarch64");
+}
+
 TEST_F(install, a_folder_that_cannot_be_written_fails_with_the_system_error_and_leaves_no_file) {
   if (::geteuid() == 0) {
     // root writes into read-only folders, so the failure is made by a missing target instead.
-    const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
-    const auto installed = install_package(folder_ / "app" / "missing", package(), signature, key_);
+    const auto signature = signed_as(release_signed_as);
+    const auto installed = install_package(folder_ / "app" / "missing", package(), signature, key_, release);
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();
     EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
     return;
   }
   ::chmod((folder_ / "app").c_str(), 0555);
-  const auto signature = test::sign(folder_.path(), "release", folder_ / "package", false);
-  const auto installed = install_package(target_, package(), signature, key_);
+  const auto signature = signed_as(release_signed_as);
+  const auto installed = install_package(target_, package(), signature, key_, release);
   ::chmod((folder_ / "app").c_str(), 0755);
   ASSERT_FALSE(installed);
   EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();

@@ -33,6 +33,7 @@ std::string setting(const std::string& built_in, const char* test_variable) {
 }
 
 struct updater_state {
+  std::string product;
   std::string feed;
   std::expected<updater::public_key, std::string> key;
   std::string version;
@@ -103,6 +104,7 @@ public:
   explicit updater_service(service_host& host) : state_(std::make_shared<updater_state>()) {
     state_->feed = setting(host.ctx->updater.feed, "KORVANE_TEST_UPDATE_FEED");
     state_->key = updater::parse_public_key_base64(setting(host.ctx->updater.public_key, "KORVANE_TEST_UPDATE_PUBKEY"));
+    state_->product = host.ctx->product_name;
     state_->version = host.ctx->version;
     const std::string agent = host.ctx->product_name + "/" + host.ctx->version;
     state_->session =
@@ -168,7 +170,7 @@ private:
     state.installing = true;
     auto shared = state_;
     const auto package = state.offered->package;
-    fetch(state.session.get(), package.url, [shared, package, reply](fetched body) {
+    fetch(state.session.get(), package.url, [shared, version = state.offered->version, package, reply](fetched body) {
       shared->installing = false;
       if (!body) {
         reply(std::unexpected(body.error()));
@@ -180,7 +182,8 @@ private:
         return;
       }
       const std::span bytes(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
-      auto installed = updater::install_package(*target, bytes, package.signature, *shared->key);
+      const updater::release_identity release{shared->product, version, updater::platform_key()};
+      auto installed = updater::install_package(*target, bytes, package.signature, *shared->key, release);
       reply(installed ? command_result(nullptr) : command_result(std::unexpected(installed.error())));
     });
   }

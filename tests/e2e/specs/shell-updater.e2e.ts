@@ -3,6 +3,8 @@
 // restarts into it; every kind of bad release leaves the program's file exactly
 // as it was. The feed and key come from KORVANE_TEST_UPDATE_FEED and
 // KORVANE_TEST_UPDATE_PUBKEY, which the program honours only under automation.
+// Every signature names its release in the trusted comment, as a real release's
+// does: "korvane <version> <platform>".
 
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -26,6 +28,7 @@ import { korvaneBinary, launchKorvane, type Korvane } from "../support/korvane";
 import { freePort, poll } from "../support/processes";
 
 const platform = process.arch === "arm64" ? "linux-aarch64" : "linux-x86_64";
+const otherPlatform = platform === "linux-x86_64" ? "linux-aarch64" : "linux-x86_64";
 
 let work: string;
 let server: Server;
@@ -54,11 +57,30 @@ afterAll(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-/** Signs `file` with a key of this run; legacy signs the whole file instead of its hash. */
-function signature(file: string, key: "release" | "other", legacy = false): string {
+interface SignOptions {
+  /** Signs the whole file instead of its hash. */
+  legacy?: boolean;
+  /** The release the trusted comment names; the offered 0.2.0 for this platform unless given. */
+  signedAs?: string;
+}
+
+/** Signs `file` with a key of this run, naming the release in the trusted comment. */
+function signature(file: string, key: "release" | "other", options: SignOptions = {}): string {
+  const { legacy = false, signedAs = `korvane 0.2.0 ${platform}` } = options;
   execFileSync(
     "minisign",
-    ["-S", ...(legacy ? ["-l"] : []), "-s", join(work, `${key}.key`), "-m", file, "-x", `${file}.minisig`],
+    [
+      "-S",
+      ...(legacy ? ["-l"] : []),
+      "-s",
+      join(work, `${key}.key`),
+      "-m",
+      file,
+      "-x",
+      `${file}.minisig`,
+      "-t",
+      signedAs,
+    ],
     { stdio: "ignore" },
   );
   return readFileSync(`${file}.minisig`).toString("base64");
@@ -146,7 +168,7 @@ describe("installing an update", () => {
   ])("puts a good %s-signed package in place and the restart runs it", async (_name, legacy) => {
     routes.set("/latest.json", {
       status: 200,
-      body: manifest("0.2.0", "/korvane-0.2.0", signature(newProgram, "release", legacy)),
+      body: manifest("0.2.0", "/korvane-0.2.0", signature(newProgram, "release", { legacy })),
     });
     routes.set("/korvane-0.2.0", { status: 200, body: readFileSync(newProgram) });
     const korvane = await launch();
@@ -221,6 +243,25 @@ const badReleases: BadRelease[] = [
     },
     failsAt: "install",
     error: /rejected: the signature was made with another key/,
+  },
+  {
+    name: "a package signed for an older release of another platform",
+    serve: () => {
+      routes.set("/latest.json", {
+        status: 200,
+        body: manifest(
+          "0.2.0",
+          "/pkg",
+          signature(newProgram, "release", { signedAs: `korvane 0.0.1 ${otherPlatform}` }),
+        ),
+      });
+      routes.set("/pkg", { status: 200, body: readFileSync(newProgram) });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "install",
+    error: new RegExp(
+      `rejected: it is signed as "korvane 0\\.0\\.1 ${otherPlatform}", not as "korvane 0\\.2\\.0 ${platform}"`,
+    ),
   },
   {
     name: "a package that is not there",
