@@ -99,6 +99,9 @@ std::expected<void, std::string> install_package(const std::filesystem::path& ta
   if (::stat(real.c_str(), &info) != 0) {
     return std::unexpected(os_error("cannot read the executable's permissions", errno));
   }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected("cannot replace \"" + real.string() + "\": it is not a regular file");
+  }
   temporary_file temp(real.string() + ".update-XXXXXX");
   if (temp.fd() < 0) {
     return std::unexpected(os_error("cannot create the update file", errno));

@@ -26,9 +26,11 @@ struct release_identity {
 
 /// Verifies `package` against `signature_text` with `key`, requires the signed
 /// trusted comment to be exactly `release_comment(release)`, and only then replaces
-/// `target` (a symbolic link is followed to the real file): the bytes go to a temporary file in the same folder that
-/// takes the target's permission bits, are flushed, and the file is renamed over the target. On any failure the target
-/// is left exactly as it was and no temporary file stays behind.
+/// `target` (a symbolic link is followed to the real file, which must be a regular
+/// file): the bytes go to a temporary file in the same folder that takes the
+/// target's permission bits, are flushed, and the file is renamed over the target.
+/// On any failure the target is left exactly as it was and no temporary file stays
+/// behind.
 [[nodiscard]] std::expected<void, std::string> install_package(const std::filesystem::path& target,
                                                                std::span<const std::uint8_t> package,
                                                                std::string_view signature_text, const public_key& key,

@@ -1,8 +1,13 @@
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -173,23 +178,127 @@ TEST(release_comment, names_product_version_and_platform_separated_by_single_spa
   EXPECT_EQ(release_comment({"korvane", "1.0.0-rc.1+b7", "linux-aarch64"}), "korvane 1.0.0-rc.1+b7 linux-aarch64");
 }
 
-TEST_F(install, a_folder_that_cannot_be_written_fails_with_the_system_error_and_leaves_no_file) {
-  if (::geteuid() == 0) {
-    // root writes into read-only folders, so the failure is made by a missing target instead.
-    const auto signature = signed_as(release_signed_as);
-    const auto installed = install_package(folder_ / "app" / "missing", package(), signature, key_, release);
-    ASSERT_FALSE(installed);
-    EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();
-    EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
-    return;
+/// What an install run in a child process answered: its error text, empty on success.
+struct child_outcome {
+  bool ran = false;
+  bool installed = false;
+  std::string error;
+};
+
+/// Runs `install` in a forked child and reads its outcome back through a pipe, so
+/// that the child may give up root or lower its limits without touching the test.
+template <typename Install> child_outcome in_child(Install install) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) {
+    return {};
   }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    const std::expected<void, std::string> result = install();
+    const std::string message = result ? "ok" : "error:" + result.error();
+    const auto written = ::write(pipe_ends[1], message.data(), message.size());
+    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t count; (count = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    message.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, message == "ok",
+          message.starts_with("error:") ? message.substr(6) : message};
+}
+
+/// Gives up root for the unprivileged "nobody" user (uid 65534 where the system
+/// names no such user); answers false when that fails.
+bool drop_root() {
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && ::geteuid() != 0;
+}
+
+TEST_F(install, a_folder_that_cannot_be_written_fails_with_the_system_error_and_leaves_no_file) {
+  // root writes into any folder, so the install runs in a child that gives root up;
+  // the folders on the way stay open to other users so that only the write fails.
+  ::chmod(folder_.path().c_str(), 0755);
   ::chmod((folder_ / "app").c_str(), 0555);
   const auto signature = signed_as(release_signed_as);
-  const auto installed = install_package(target_, package(), signature, key_, release);
+  const auto bytes = package();
+
+  const auto outcome = in_child([&]() -> std::expected<void, std::string> {
+    if (::geteuid() == 0 && !drop_root()) {
+      return std::unexpected(std::string("the child could not give up root"));
+    }
+    return install_package(target_, bytes, signature, key_, release);
+  });
+
   ::chmod((folder_ / "app").c_str(), 0755);
-  ASSERT_FALSE(installed);
-  EXPECT_NE(installed.error().find("(os error "), std::string::npos) << installed.error();
+  ASSERT_TRUE(outcome.ran);
+  ASSERT_FALSE(outcome.installed);
+  EXPECT_NE(outcome.error.find("cannot create the update file"), std::string::npos) << outcome.error;
+  EXPECT_NE(outcome.error.find("(os error " + std::to_string(EACCES) + ")"), std::string::npos) << outcome.error;
   EXPECT_EQ(read_text(target_), old_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+}
+
+TEST_F(install, a_write_that_fails_after_the_temporary_file_exists_removes_it_and_leaves_the_file) {
+  // A file-size limit below the package's size makes the write into the temporary
+  // file fail (EFBIG) after the file was created: the cleanup must remove it.
+  const auto signature = signed_as(release_signed_as);
+  const auto bytes = package();
+  ASSERT_GT(bytes.size(), 8U);
+
+  const auto outcome = in_child([&]() -> std::expected<void, std::string> {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 8;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      return std::unexpected(std::string("the child could not lower its file-size limit"));
+    }
+    return install_package(target_, bytes, signature, key_, release);
+  });
+
+  ASSERT_TRUE(outcome.ran);
+  ASSERT_FALSE(outcome.installed);
+  EXPECT_NE(outcome.error.find("cannot write the update file"), std::string::npos) << outcome.error;
+  EXPECT_NE(outcome.error.find("(os error " + std::to_string(EFBIG) + ")"), std::string::npos) << outcome.error;
+  EXPECT_EQ(read_text(target_), old_program);
+  EXPECT_EQ(mode_of(target_), 0751U);
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
+}
+
+TEST_F(install, a_target_that_is_not_a_regular_file_is_refused_before_anything_is_written) {
+  const auto folder_target = folder_ / "app" / "korvane-folder";
+  fs::create_directory(folder_target);
+  const auto signature = signed_as(release_signed_as);
+
+  const auto installed = install_package(folder_target, package(), signature, key_, release);
+
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("not a regular file"), std::string::npos) << installed.error();
+  EXPECT_TRUE(fs::is_directory(folder_target));
+  EXPECT_TRUE(fs::is_empty(folder_target));
+  auto names = app_folder();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"korvane", "korvane-folder"}));
+}
+
+TEST_F(install, a_missing_target_fails_with_the_system_error_and_leaves_no_file) {
+  const auto signature = signed_as(release_signed_as);
+
+  const auto installed = install_package(folder_ / "app" / "missing", package(), signature, key_, release);
+
+  ASSERT_FALSE(installed);
+  EXPECT_NE(installed.error().find("(os error " + std::to_string(ENOENT) + ")"), std::string::npos)
+      << installed.error();
+  EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
 }
 
 } // namespace
