@@ -19,6 +19,7 @@
 #include "shell/gtk/window_parts.hpp"
 #include "updater/install.hpp"
 #include "updater/manifest.hpp"
+#include "updater/settings.hpp"
 #include "updater/transport.hpp"
 
 namespace korvane::shell::gtk {
@@ -27,11 +28,6 @@ namespace {
 /// libsoup's own limit on a connection that stays silent; the overall deadlines
 /// are the fetch limits'.
 constexpr guint idle_timeout_seconds = 30;
-
-std::string setting(const std::string& built_in, const char* test_variable) {
-  const char* value = automation_requested() ? std::getenv(test_variable) : nullptr;
-  return value != nullptr && *value != '\0' ? value : built_in;
-}
 
 struct updater_state {
   std::string product;
@@ -59,9 +55,12 @@ nlohmann::json update_record(const updater::available_update& update) {
 class updater_service final : public service {
 public:
   explicit updater_service(service_host& host) : state_(std::make_shared<updater_state>()) {
+    const auto settings = updater::effective_update_settings(
+        {host.ctx->updater.feed, host.ctx->updater.public_key}, std::getenv("KORVANE_TEST_UPDATE_FEED"),
+        std::getenv("KORVANE_TEST_UPDATE_PUBKEY"), automation_requested());
     state_->product = host.ctx->product_name;
-    state_->feed = setting(host.ctx->updater.feed, "KORVANE_TEST_UPDATE_FEED");
-    state_->key = updater::parse_public_key_base64(setting(host.ctx->updater.public_key, "KORVANE_TEST_UPDATE_PUBKEY"));
+    state_->feed = settings.feed;
+    state_->key = updater::parse_public_key_base64(settings.public_key);
     state_->version = host.ctx->version;
     const std::string agent = host.ctx->product_name + "/" + host.ctx->version;
     state_->session =
