@@ -314,6 +314,30 @@ TEST_F(update_fetch, an_oversized_manifest_is_refused_once_it_passes_one_mebibyt
       << body.error();
 }
 
+TEST_F(update_fetch, a_compressed_body_is_capped_by_its_size_once_unpacked) {
+  // 16 MiB of spaces pack into a few kilobytes: the cap must count what the
+  // client holds, not what crossed the wire.
+  const std::string plain(16 * mebibyte, ' ');
+  auto compressor = adopt(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 9));
+  std::string packed(plain.size() / 100, '\0');
+  gsize read = 0;
+  gsize written = 0;
+  ASSERT_EQ(g_converter_convert(G_CONVERTER(compressor.get()), plain.data(), plain.size(), packed.data(), packed.size(),
+                                G_CONVERTER_INPUT_AT_END, &read, &written, nullptr),
+            G_CONVERTER_FINISHED);
+  packed.resize(written);
+  server_.on("/latest.json", [packed](SoupServerMessage* message) {
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_message_headers_append(soup_server_message_get_response_headers(message), "Content-Encoding", "gzip");
+    soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, packed.data(), packed.size());
+  });
+
+  const auto body = fetch(server_.url("/latest.json"), manifest_fetch_limits);
+
+  ASSERT_FALSE(body) << "got " << body->size() << " bytes";
+  EXPECT_NE(body.error().find("sent more than 1 MiB"), std::string::npos) << body.error();
+}
+
 TEST_F(update_fetch, an_announced_length_over_the_cap_is_refused_before_the_body_is_read) {
   // The server sends two bytes of its five gigabytes and then nothing: only a
   // refusal on the headers ends the call before its deadline.
