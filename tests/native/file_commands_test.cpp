@@ -170,7 +170,8 @@ TEST_F(file_commands, write_through_a_symbolic_link_keeps_the_link) {
 }
 
 TEST_F(file_commands, an_existing_file_keeps_its_permission_bits) {
-  for (const unsigned mode : {0600u, 0640u, 0755u, 0444u}) {
+  // Every mode lets its owner write; a read-only file refuses the save (its own test).
+  for (const unsigned mode : {0600u, 0640u, 0755u, 0604u, 0660u, 0700u}) {
     SCOPED_TRACE(mode);
     const fs::path path = root() / ("mode-" + std::to_string(mode) + ".txt");
     put_file(path, "old");

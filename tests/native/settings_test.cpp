@@ -269,14 +269,23 @@ TEST_F(settings_store, a_hand_edited_value_is_answered_then_clamped_by_the_next_
 
 TEST_F(settings_store, a_record_that_does_not_decode_is_rejected_before_writing) {
   put_file(settings_file(), "previous");
-  const json bad_records[] = {without(required_only, "wordWrap"), with(required_only, {{"fontSize", -3}}),
-                              with(required_only, {{"recentFiles", {1}}}), with(required_only, {{"theme", nullptr}})};
-  for (const auto& record : bad_records) {
+  const std::pair<json, const char*> bad_records[] = {
+      {without(required_only, "wordWrap"),
+       "command save_settings could not read its argument `settings`: missing field `wordWrap`"},
+      {with(required_only, {{"fontSize", -3}}),
+       "command save_settings could not read its argument `settings`: "
+       "invalid value for `fontSize`: expected an integer from 0 to 4294967295"},
+      {with(required_only, {{"recentFiles", {1}}}),
+       "command save_settings could not read its argument `settings`: invalid value for `recentFiles`: expected an "
+       "array of strings"},
+      {with(required_only, {{"theme", nullptr}}),
+       "command save_settings could not read its argument `settings`: invalid value for `theme`: expected a string"},
+  };
+  for (const auto& [record, text] : bad_records) {
     SCOPED_TRACE(record.dump());
     const auto answer = save(record);
     ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error().find(korvane::shell::argument_error("save_settings", "settings", "")), 0u)
-        << answer.error();
+    EXPECT_EQ(answer.error(), text);
     EXPECT_EQ(file_bytes(settings_file()), "previous");
   }
 }
