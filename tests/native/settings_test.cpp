@@ -1,6 +1,10 @@
 // The settings store: reading the file strictly, normalizing and writing it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <limits>
 
 #include "commands_test_support.hpp"
@@ -10,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
+using korvane::testing_support::in_child;
 using korvane::testing_support::put_file;
 using nlohmann::json;
 
@@ -33,6 +38,22 @@ json with(json base, const json& changes) {
 json without(json base, const std::string& key) {
   base.erase(key);
   return base;
+}
+
+std::vector<std::string> numbered(const char* stem, int count) {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= count; ++i) {
+    paths.push_back(stem + std::to_string(i));
+  }
+  return paths;
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += unit;
+  }
+  return text;
 }
 
 class settings_store : public command_test {
@@ -125,6 +146,41 @@ TEST_F(settings_store, an_unusable_file_answers_the_defaults_and_stays_untouched
   }
 }
 
+TEST_F(settings_store, a_settings_file_that_is_not_a_regular_file_answers_the_defaults_at_once) {
+  fs::create_directories(config_dir());
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0); }},
+      {"link_to_an_endless_device", [&] { fs::create_symlink("/dev/zero", settings_file()); }},
+      {"folder", [&] { fs::create_directory(settings_file()); }},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(sample.name);
+    fs::remove_all(settings_file());
+    sample.make();
+    const auto answer = in_child([&]() -> std::string {
+      const rlimit memory{std::uint64_t{1} << 31, std::uint64_t{1} << 31};
+      ::setrlimit(RLIMIT_AS, &memory);
+      const auto record = run("get_settings");
+      return record ? record->dump() : record.error();
+    });
+    EXPECT_EQ(answer, default_record.dump());
+  }
+}
+
+TEST_F(settings_store, a_settings_file_beyond_its_bound_answers_the_defaults) {
+  // The largest record a save writes (ten recent paths of 4,095 four-byte
+  // characters) is far inside the bound.
+  const std::vector<std::string> longest_paths(10, repeated("\xF0\x9F\x98\x80", 4095));
+  const json largest = with(required_only, {{"recentFiles", longest_paths}});
+  put_file(settings_file(), largest.dump(2));
+  EXPECT_EQ(stored(), with(default_record, largest));
+  put_file(settings_file(), required_only.dump() + std::string(1024 * 1024, ' '));
+  EXPECT_EQ(stored(), default_record);
+}
+
 TEST_F(settings_store, the_file_is_written_byte_for_byte_in_field_order) {
   const json record = {{"theme", "custom"},    {"fontSize", 16},       {"fontFamily", "Cascadia \"Code\""},
                        {"lineNumbers", false}, {"wordWrap", true},     {"language", "ja"},
@@ -210,22 +266,6 @@ TEST_F(settings_store, line_height_reaches_the_page_in_its_short_form) {
   const json answer = stored();
   EXPECT_EQ(answer["lineHeight"].get<double>(), 1.1);
   EXPECT_NE(answer.dump().find("\"lineHeight\":1.1,"), std::string::npos) << answer.dump();
-}
-
-std::vector<std::string> numbered(const char* stem, int count) {
-  std::vector<std::string> paths;
-  for (int i = 1; i <= count; ++i) {
-    paths.push_back(stem + std::to_string(i));
-  }
-  return paths;
-}
-
-std::string repeated(const std::string& unit, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) {
-    text += unit;
-  }
-  return text;
 }
 
 struct recent_case {
