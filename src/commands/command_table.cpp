@@ -47,7 +47,7 @@ command_result decoded_save_settings(const std::string& identifier, const comman
   if (!object) {
     return std::unexpected(std::move(object.error()));
   }
-  auto record = decode_settings(*object);
+  auto record = decode_sent_settings(std::move(*object));
   if (!record) {
     return std::unexpected(shell::argument_error(args.command(), "settings", record.error()));
   }

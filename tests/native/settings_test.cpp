@@ -91,6 +91,10 @@ std::vector<readable_case> readable_cases() {
       {"integer_line_height", with(required_only, {{"lineHeight", 2}}).dump(), with(full, {{"lineHeight", 2.0}})},
       {"line_height_as_float", with(required_only, {{"lineHeight", 1.1}}).dump(), with(full, {{"lineHeight", 1.1}})},
       {"trailing_white_space", required_only.dump() + " \n\t", full},
+      // An editor that saves UTF-8 with a byte-order mark must not cost every preference.
+      {"byte_order_mark", "\xEF\xBB\xBF" + required_only.dump(2), full},
+      {"line_height_beyond_a_float", with(required_only, {{"lineHeight", 1e39}}).dump(), full},
+      {"negative_line_height_beyond_a_float", with(required_only, {{"lineHeight", -1e39}}).dump(), full},
       {"every_field",
        with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}}).dump(2),
        with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}})},
@@ -117,7 +121,8 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"repeated_optional_key", R"({"tabSize":2,"tabSize":3,)" + required_only.dump().substr(1)},
       {"trailing_text", required_only.dump() + " x"},
       {"second_object", required_only.dump() + required_only.dump()},
-      {"byte_order_mark", "\xEF\xBB\xBF" + required_only.dump()},
+      {"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + required_only.dump()},
+      {"byte_order_mark_after_white_space", " \xEF\xBB\xBF" + required_only.dump()},
       {"array", json::array({required_only}).dump()},
       {"negative", with(required_only, {{"fontSize", -1}}).dump()},
       {"above_32_bits", with(required_only, {{"uiRadius", 4294967296u}}).dump()},
@@ -144,6 +149,24 @@ TEST_F(settings_store, an_unusable_file_answers_the_defaults_and_stays_untouched
     EXPECT_EQ(stored(), default_record);
     EXPECT_EQ(file_bytes(settings_file()), text);
   }
+}
+
+TEST_F(settings_store, a_line_height_beyond_a_float_reaches_the_page_as_a_number_it_can_send_back) {
+  put_file(settings_file(), with(required_only, {{"lineHeight", 3.5e38}}).dump());
+  const json answered = stored();
+  EXPECT_EQ(answered["lineHeight"], 1.6);
+  EXPECT_NE(answered.dump().find("\"lineHeight\":1.6,"), std::string::npos) << answered.dump();
+  ASSERT_TRUE(save(with(answered, {{"fontSize", 30}})).has_value());
+  EXPECT_EQ(stored(), with(answered, {{"fontSize", 30}}));
+}
+
+TEST_F(settings_store, a_line_height_that_is_not_a_number_is_saved_as_the_default) {
+  // The page's NaN and infinities cross the bridge as null.
+  ASSERT_TRUE(save(with(required_only, {{"lineHeight", 2.5}})).has_value());
+  const auto answer = save(with(required_only, {{"lineHeight", nullptr}, {"fontSize", 30}}));
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_NE(file_bytes(settings_file()).value_or("").find("\n  \"lineHeight\": 1.6,\n"), std::string::npos);
+  EXPECT_EQ(stored()["fontSize"], 30);
 }
 
 TEST_F(settings_store, a_settings_file_that_is_not_a_regular_file_answers_the_defaults_at_once) {

@@ -164,6 +164,16 @@ TEST_F(theme_store, a_theme_file_beyond_its_bound_is_refused_on_load) {
   EXPECT_EQ(loaded.error(), "File too large to open (more than 1 MiB)");
 }
 
+TEST_F(theme_store, one_leading_byte_order_mark_is_accepted_as_the_settings_file_accepts_it) {
+  const std::string with_mark = "\xEF\xBB\xBF{\"version\":1}";
+  ASSERT_TRUE(save("Marked.korvane-theme.json", with_mark).has_value());
+  EXPECT_EQ(file_bytes(themes_dir() / "Marked.korvane-theme.json"), with_mark);
+  const auto twice = save("Twice.korvane-theme.json", "\xEF\xBB\xBF" + with_mark);
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_TRUE(twice.error().starts_with("Invalid theme JSON: ")) << twice.error();
+  EXPECT_FALSE(fs::exists(themes_dir() / "Twice.korvane-theme.json"));
+}
+
 TEST_F(theme_store, saving_again_replaces_the_content) {
   ASSERT_TRUE(save("Mine.korvane-theme.json", R"({"v":1})").has_value());
   ASSERT_TRUE(save("Mine.korvane-theme.json", R"({"v":2})").has_value());
