@@ -84,4 +84,19 @@ TEST_F(read_limits, a_read_stops_at_its_bound_even_when_the_file_grows) {
             std::unexpected(std::string("File too large to open (more than 64 bytes)")));
 }
 
+TEST_F(read_limits, a_document_that_memory_cannot_hold_answers_the_system_text) {
+  make_sparse(root() / "big.txt", 200 * mebibyte);
+  const auto answer = in_child([&]() -> std::string {
+    // Room for what the process already maps and a little more, not for the document.
+    const std::string status = korvane::testing_support::file_bytes("/proc/self/status").value_or("");
+    const auto at = status.find("VmSize:");
+    const std::uint64_t mapped = at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
+    const rlimit memory{mapped + 64 * mebibyte, mapped + 64 * mebibyte};
+    ::setrlimit(RLIMIT_AS, &memory);
+    const auto result = read(root() / "big.txt");
+    return result ? "read" : result.error();
+  });
+  EXPECT_EQ(answer, "Cannot allocate memory (os error 12)");
+}
+
 } // namespace
