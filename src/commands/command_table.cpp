@@ -1,9 +1,13 @@
 #include "commands/command_table.hpp"
 
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
+#include "commands/os_error.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/theme_store.hpp"
 
@@ -26,7 +30,7 @@ command_result decoded_read_file(const std::string& /*identifier*/, const comman
   return read_file(*path);
 }
 
-command_result decoded_write_file(const std::string& /*identifier*/, const command_args& args) {
+command_result decoded_write_file(const std::string& identifier, const command_args& args) {
   auto path = args.string("path");
   if (!path) {
     return std::unexpected(std::move(path.error()));
@@ -35,7 +39,7 @@ command_result decoded_write_file(const std::string& /*identifier*/, const comma
   if (!content) {
     return std::unexpected(std::move(content.error()));
   }
-  return write_file(*path, *content);
+  return write_file(identifier, *path, *content);
 }
 
 command_result decoded_get_settings(const std::string& identifier, const command_args& /*args*/) {
@@ -47,7 +51,7 @@ command_result decoded_save_settings(const std::string& identifier, const comman
   if (!object) {
     return std::unexpected(std::move(object.error()));
   }
-  auto record = decode_settings(*object);
+  auto record = decode_sent_settings(std::move(*object));
   if (!record) {
     return std::unexpected(shell::argument_error(args.command(), "settings", record.error()));
   }
@@ -110,6 +114,22 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   return table;
 }
 
+// Runs a command so that whatever it meets ends as an error text: no exception
+// leaves the handler.
+command_result guarded(table_entry entry, const std::string& identifier, const command_args& args) {
+  try {
+    return entry(identifier, args);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_memory_text());
+  } catch (const std::length_error&) {
+    return std::unexpected(out_of_memory_text());
+  } catch (const std::system_error& error) {
+    return std::unexpected(error.code().message() + " (os error " + std::to_string(error.code().value()) + ")");
+  } catch (const std::exception&) {
+    return std::unexpected(std::string("The command failed unexpectedly"));
+  }
+}
+
 } // namespace
 
 shell::command_handler command_handler(std::string app_identifier) {
@@ -120,7 +140,7 @@ shell::command_handler command_handler(std::string app_identifier) {
     if (entry == table.end()) {
       return std::nullopt;
     }
-    return entry->second(identifier, args);
+    return guarded(entry->second, identifier, args);
   };
 }
 
