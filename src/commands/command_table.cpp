@@ -1,13 +1,9 @@
 #include "commands/command_table.hpp"
 
 #include <map>
-#include <new>
-#include <stdexcept>
-#include <system_error>
 
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
-#include "commands/os_error.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/theme_store.hpp"
 
@@ -114,22 +110,6 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   return table;
 }
 
-// Runs a command so that whatever it meets ends as an error text: no exception
-// leaves the handler.
-command_result guarded(table_entry entry, const std::string& identifier, const command_args& args) {
-  try {
-    return entry(identifier, args);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(out_of_memory_text());
-  } catch (const std::length_error&) {
-    return std::unexpected(out_of_memory_text());
-  } catch (const std::system_error& error) {
-    return std::unexpected(error.code().message() + " (os error " + std::to_string(error.code().value()) + ")");
-  } catch (const std::exception&) {
-    return std::unexpected(std::string("The command failed unexpectedly"));
-  }
-}
-
 } // namespace
 
 shell::command_handler command_handler(std::string app_identifier) {
@@ -140,7 +120,7 @@ shell::command_handler command_handler(std::string app_identifier) {
     if (entry == table.end()) {
       return std::nullopt;
     }
-    return guarded(entry->second, identifier, args);
+    return entry->second(identifier, args);
   };
 }
 

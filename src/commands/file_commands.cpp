@@ -7,7 +7,7 @@
 namespace korvane::commands {
 
 shell::command_result read_file(const std::string& path) {
-  auto source = path_from_utf8(path);
+  auto source = document_path(path);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
@@ -22,7 +22,7 @@ shell::command_result read_file(const std::string& path) {
 }
 
 shell::command_result write_file(std::string_view identifier, const std::string& path, const std::string& content) {
-  auto target = path_from_utf8(path);
+  auto target = document_path(path);
   if (!target) {
     return std::unexpected(std::move(target.error()));
   }

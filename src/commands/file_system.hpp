@@ -31,6 +31,12 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 /// system's invalid-argument text before anything touches the disk.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> path_from_utf8(std::string_view text);
 
+/// The path of a user's document, named by the page in the text form paths cross
+/// the bridge in (`shell/path_text.hpp`): on this system every private-use
+/// character U+EF80…U+EFFF stands for one byte of a name that is not UTF-8. Fails
+/// like `path_from_utf8`.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> document_path(std::string_view text);
+
 /// The path as UTF-8 text; parts that are not valid Unicode become U+FFFD.
 [[nodiscard]] std::string path_to_utf8(const std::filesystem::path& path);
 

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "commands/file_descriptor_posix.hpp"
+#include "commands/os_error.hpp"
+#include "commands/text_buffer.hpp"
 #include "commands/utf8.hpp"
+#include "shell/path_text.hpp"
 
 namespace korvane::commands {
 
@@ -21,6 +24,10 @@ std::expected<std::filesystem::path, std::string> path_from_utf8(std::string_vie
     return failure(EINVAL);
   }
   return std::filesystem::path(text);
+}
+
+std::expected<std::filesystem::path, std::string> document_path(std::string_view text) {
+  return path_from_utf8(shell::path_from_text(text));
 }
 
 std::string path_to_utf8(const std::filesystem::path& path) {
@@ -40,15 +47,19 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
   // reports no size (as many kernel files do) grows its buffer step by step.
   const std::uint64_t bound = limit + 1;
   constexpr std::uint64_t first_step = std::uint64_t{64} * 1024;
-  std::string content(static_cast<std::size_t>(std::min(bound, reported + 1)), '\0');
+  std::string content;
+  if (!try_resize(content, std::min(bound, reported + 1))) {
+    return std::unexpected(out_of_memory_text());
+  }
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) {
       if (content.size() >= bound) {
         return std::unexpected(too_large_text(limit));
       }
-      content.resize(
-          static_cast<std::size_t>(std::min(bound, std::max<std::uint64_t>(content.size() * 2, first_step))));
+      if (!try_resize(content, std::min(bound, std::max<std::uint64_t>(content.size() * 2, first_step)))) {
+        return std::unexpected(out_of_memory_text());
+      }
     }
     const auto count = posix::read_at(file->fd.get(), content.data() + filled, content.size() - filled, filled);
     if (!count) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "commands/file_handle_windows.hpp"
+#include "commands/os_error.hpp"
+#include "commands/text_buffer.hpp"
 #include "commands/utf16_windows.hpp"
 
 namespace korvane::commands {
@@ -42,6 +44,11 @@ std::expected<std::filesystem::path, std::string> path_from_utf8(std::string_vie
   return std::filesystem::path(utf8_to_utf16(text));
 }
 
+// Windows names are UTF-16 and reach the page as they are.
+std::expected<std::filesystem::path, std::string> document_path(std::string_view text) {
+  return path_from_utf8(text);
+}
+
 std::string path_to_utf8(const std::filesystem::path& path) {
   return utf16_to_utf8(path.native());
 }
@@ -65,14 +72,19 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
   }
   // One byte past the reported size shows whether the file grew while being read.
   const std::uint64_t bound = limit + 1;
-  std::string content(static_cast<std::size_t>(std::min(bound, reported + 1)), '\0');
+  std::string content;
+  if (!try_resize(content, std::min(bound, reported + 1))) {
+    return std::unexpected(out_of_memory_text());
+  }
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) {
       if (content.size() >= bound) {
         return std::unexpected(too_large_text(limit));
       }
-      content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bound, content.size() * 2 + 64 * 1024)));
+      if (!try_resize(content, std::min<std::uint64_t>(bound, content.size() * 2 + 64 * 1024))) {
+        return std::unexpected(out_of_memory_text());
+      }
     }
     const std::size_t room = std::min<std::size_t>(content.size() - filled, std::size_t{1} << 30);
     DWORD count = 0;
