@@ -27,8 +27,25 @@ test: build
 lint: build
 	@scripts/lint.sh
 
+# The native suite with English system texts, as the invoking user; when that is
+# root, a second time as nobody, whom the system's permission checks apply to.
+# nobody gets a fresh home and temporary folder, and the log folder ctest writes.
+UNPRIVILEGED_USER := nobody
+UNPRIVILEGED_GROUP := nogroup
+AS_UNPRIVILEGED = setpriv --reuid=$(UNPRIVILEGED_USER) --regid=$(UNPRIVILEGED_GROUP) --clear-groups --reset-env
 native-test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && LC_ALL=C.UTF-8 ctest --output-on-failure -j $(JOBS)
+	@if [ "$$(id -u)" = 0 ]; then \
+		echo "native tests again as $(UNPRIVILEGED_USER)"; \
+		chmod -R a+rX $(BUILD_DIR)/tests && \
+		$(AS_UNPRIVILEGED) test -x $(CURDIR)/$(BUILD_DIR)/tests/native/korvane_native_tests || \
+			{ echo "$(UNPRIVILEGED_USER) cannot reach $(CURDIR)/$(BUILD_DIR): open the folders on the way"; exit 1; }; \
+		scratch="$$(mktemp -d)" && chown $(UNPRIVILEGED_USER):$(UNPRIVILEGED_GROUP) "$$scratch" && \
+		mkdir -p $(BUILD_DIR)/Testing && chown -R $(UNPRIVILEGED_USER):$(UNPRIVILEGED_GROUP) $(BUILD_DIR)/Testing && \
+		$(AS_UNPRIVILEGED) env HOME="$$scratch" TMPDIR="$$scratch" LC_ALL=C.UTF-8 \
+			ctest --test-dir $(CURDIR)/$(BUILD_DIR) --output-on-failure -j $(JOBS); \
+		status=$$?; chown -R "$$(id -u):$$(id -g)" $(BUILD_DIR)/Testing; rm -rf "$$scratch"; exit $$status; \
+	fi
 
 # The Windows-only pieces of the commands cannot run here; this compiles and links them.
 windows-check: deps

@@ -1,6 +1,6 @@
 #include "app/config.hpp"
 
-#include "updater/minisign.hpp"
+#include "updater/settings.hpp"
 
 namespace korvane::app {
 namespace {
@@ -19,11 +19,6 @@ shell::window_options main_window() {
   return window;
 }
 
-bool is_manifest_address(const std::string& feed) {
-  const std::string suffix = "/latest.json";
-  return feed.starts_with("https://") && feed.size() > suffix.size() + 8 && feed.ends_with(suffix);
-}
-
 } // namespace
 
 std::expected<shell::context, std::string> make_context() {
@@ -38,11 +33,8 @@ std::expected<shell::context, std::string> make_context() {
   ctx.embedded_root = "/korvane/ui";
   // Empty unless this is a development build that loads the page from Vite's server.
   ctx.dev_server_url = KORVANE_DEV_SERVER_URL;
-  if (!is_manifest_address(ctx.updater.feed)) {
-    return std::unexpected("the update feed is not an HTTPS address ending in /latest.json");
-  }
-  if (auto key = updater::parse_public_key_base64(ctx.updater.public_key); !key) {
-    return std::unexpected("the update public key is unusable: " + key.error());
+  if (auto checked = updater::check_update_settings({ctx.updater.feed, ctx.updater.public_key}); !checked) {
+    return std::unexpected(checked.error());
   }
   return ctx;
 }

@@ -26,7 +26,7 @@ command_result decoded_read_file(const std::string& /*identifier*/, const comman
   return read_file(*path);
 }
 
-command_result decoded_write_file(const std::string& /*identifier*/, const command_args& args) {
+command_result decoded_write_file(const std::string& identifier, const command_args& args) {
   auto path = args.string("path");
   if (!path) {
     return std::unexpected(std::move(path.error()));
@@ -35,7 +35,7 @@ command_result decoded_write_file(const std::string& /*identifier*/, const comma
   if (!content) {
     return std::unexpected(std::move(content.error()));
   }
-  return write_file(*path, *content);
+  return write_file(identifier, *path, *content);
 }
 
 command_result decoded_get_settings(const std::string& identifier, const command_args& /*args*/) {
@@ -47,7 +47,7 @@ command_result decoded_save_settings(const std::string& identifier, const comman
   if (!object) {
     return std::unexpected(std::move(object.error()));
   }
-  auto record = decode_settings(*object);
+  auto record = decode_sent_settings(std::move(*object));
   if (!record) {
     return std::unexpected(shell::argument_error(args.command(), "settings", record.error()));
   }

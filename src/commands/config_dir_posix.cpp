@@ -26,10 +26,11 @@ std::filesystem::path home_dir() {
   return {};
 }
 
-} // namespace
-
-std::expected<std::filesystem::path, std::string> user_config_root() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr) {
+// The folder an XDG variable names when it is absolute, else `fallback` in the home
+// folder; `purpose` names the folder in the failure text.
+std::expected<std::filesystem::path, std::string> xdg_folder(const char* variable, const char* fallback,
+                                                             const char* purpose) {
+  if (const char* xdg = std::getenv(variable); xdg != nullptr) {
     std::filesystem::path configured(xdg);
     if (configured.is_absolute()) {
       return configured;
@@ -37,9 +38,19 @@ std::expected<std::filesystem::path, std::string> user_config_root() {
   }
   const std::filesystem::path home = home_dir();
   if (home.empty()) {
-    return std::unexpected("unable to determine the home directory for the configuration directory");
+    return std::unexpected(std::string("unable to determine the home directory for the ") + purpose);
   }
-  return home / ".config";
+  return home / fallback;
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> user_config_root() {
+  return xdg_folder("XDG_CONFIG_HOME", ".config", "configuration directory");
+}
+
+std::expected<std::filesystem::path, std::string> user_cache_root() {
+  return xdg_folder("XDG_CACHE_HOME", ".cache", "cache directory");
 }
 
 } // namespace korvane::commands

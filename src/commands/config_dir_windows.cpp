@@ -8,16 +8,28 @@
 
 namespace korvane::commands {
 
-std::expected<std::filesystem::path, std::string> user_config_root() {
+namespace {
+
+std::expected<std::filesystem::path, std::string> known_folder(const KNOWNFOLDERID& id, const char* name) {
   PWSTR folder = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
+  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &folder);
   if (FAILED(result) || folder == nullptr) {
     CoTaskMemFree(folder);
-    return std::unexpected("unable to determine the roaming application data folder");
+    return std::unexpected(std::string("unable to determine the ") + name + " folder");
   }
   std::filesystem::path root(folder);
   CoTaskMemFree(folder);
   return root;
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> user_config_root() {
+  return known_folder(FOLDERID_RoamingAppData, "roaming application data");
+}
+
+std::expected<std::filesystem::path, std::string> user_cache_root() {
+  return known_folder(FOLDERID_LocalAppData, "local application data");
 }
 
 } // namespace korvane::commands

@@ -7,7 +7,11 @@
 namespace korvane::commands {
 
 shell::command_result read_file(const std::string& path) {
-  auto bytes = read_whole_file(path_from_utf8(path));
+  auto source = document_path(path);
+  if (!source) {
+    return std::unexpected(std::move(source.error()));
+  }
+  auto bytes = read_whole_file(*source, document_size_limit);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
@@ -17,18 +21,19 @@ shell::command_result read_file(const std::string& path) {
   return nlohmann::json(std::move(*bytes));
 }
 
-shell::command_result write_file(const std::string& path, const std::string& content) {
-  const std::filesystem::path target = path_from_utf8(path);
-  if (target.empty() || !target.has_filename()) {
-    // Such a write fails before touching the disk; no folder is created for it.
-    if (auto refused = write_file_atomically(target, content); !refused) {
-      return std::unexpected(std::move(refused.error()));
-    }
+shell::command_result write_file(std::string_view identifier, const std::string& path, const std::string& content) {
+  auto target = document_path(path);
+  if (!target) {
+    return std::unexpected(std::move(target.error()));
   }
-  if (auto created = make_directories(target.parent_path()); !created) {
+  // A path that names no file fails before any folder is created for it.
+  if (auto usable = check_file_path(*target); !usable) {
+    return std::unexpected(std::move(usable.error()));
+  }
+  if (auto created = make_directories(target->parent_path()); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = write_file_atomically(target, content); !written) {
+  if (auto written = write_file_safely(*target, content, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;

@@ -2,6 +2,7 @@
 // The commands that read and write whole documents and name the configuration
 // directory.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,12 +10,21 @@
 
 namespace korvane::commands {
 
-/// `read_file`: the whole UTF-8 text of the file at `path`, exactly as stored.
+/// The largest document `read_file` opens. Measured through the real bridge into the
+/// page, 256 MiB arrives in 2 to 4 s whatever the characters, 512 MiB in about 10 s
+/// and 1 GiB not at all; the bound keeps a wide margin below what works.
+inline constexpr std::uint64_t document_size_limit = std::uint64_t{256} * 1024 * 1024;
+
+/// `read_file`: the whole UTF-8 text of the regular file at `path`, exactly as
+/// stored, at most `document_size_limit` bytes.
 [[nodiscard]] shell::command_result read_file(const std::string& path);
 
 /// `write_file`: makes `content` the whole content of the file at `path`, creating
-/// missing parent folders first. Answers null.
-[[nodiscard]] shell::command_result write_file(const std::string& path, const std::string& content);
+/// missing parent folders first; see `write_file_safely` for how the file is
+/// replaced. `identifier` names the application's cache folder, where the old
+/// content is kept if a rewrite in place cannot keep it beside the file. Answers null.
+[[nodiscard]] shell::command_result write_file(std::string_view identifier, const std::string& path,
+                                               const std::string& content);
 
 /// `get_config_dir`: the configuration directory's path as text.
 [[nodiscard]] shell::command_result get_config_dir(std::string_view identifier);

@@ -1,7 +1,9 @@
 #pragma once
 // The file-system operations behind the commands, one implementation per platform.
-// Every failure answers the operating system's error text.
+// Every failure answers the operating system's error text or one of the texts below.
+// Only regular files are read or replaced, and no operation blocks on a special file.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -10,28 +12,62 @@
 
 namespace korvane::commands {
 
-/// Success, or the operating system's error text.
+/// Success, or the error text.
 using fs_outcome = std::expected<void, std::string>;
 
+/// The bound of a read of the settings file or a theme file. The largest settings
+/// file a save writes (ten recent paths of 4,095 characters) holds about 160 KB.
+inline constexpr std::uint64_t small_file_size_limit = std::uint64_t{1024} * 1024;
+
+/// The text with which a read or a save refuses a pipe, a socket or a device.
+inline constexpr std::string_view not_regular_file_text = "Not a regular file";
+
+/// The text with which a read refuses a file of more than `limit` bytes, such as
+/// "File too large to open (more than 256 MiB)".
+[[nodiscard]] std::string too_large_text(std::uint64_t limit);
+
 /// The path named by UTF-8 text, used unchanged (a relative path is taken from the
-/// current directory).
-[[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
+/// current directory). Text holding U+0000, which no path can hold, fails with the
+/// system's invalid-argument text before anything touches the disk.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> path_from_utf8(std::string_view text);
+
+/// The path of a user's document, named by the page in the text form paths cross
+/// the bridge in (`shell/path_text.hpp`): on this system every private-use
+/// character U+EF80…U+EFFF stands for one byte of a name that is not UTF-8. Fails
+/// like `path_from_utf8`.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> document_path(std::string_view text);
 
 /// The path as UTF-8 text; parts that are not valid Unicode become U+FFFD.
 [[nodiscard]] std::string path_to_utf8(const std::filesystem::path& path);
 
-/// The whole content of the file at `path`.
-[[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+/// The whole content of the regular file at `path`, at most `limit` bytes. A file
+/// whose size exceeds the limit is refused before it is read, and so is one that
+/// grows past it while being read. A directory fails with the system's text,
+/// anything else that is not a regular file with `not_regular_file_text`.
+[[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path,
+                                                                      std::uint64_t limit);
+
+/// Fails, with the system's text for such a path, when `path` is empty or names no
+/// file (it ends in a separator). Nothing is touched.
+[[nodiscard]] fs_outcome check_file_path(const std::filesystem::path& path);
 
 /// Creates `path` and every missing ancestor; existing directories are left alone.
 [[nodiscard]] fs_outcome make_directories(const std::filesystem::path& path);
 
-/// Replaces the content of the file at `path` with `bytes` atomically: a temporary
-/// file beside the target is written, flushed to the disk and renamed over it. A
-/// symbolic link is followed to the real file, an existing file keeps its permission
-/// bits, and on failure the old file is left as it was and the temporary removed.
-/// An empty path, or one that names no file, fails before anything is created.
-[[nodiscard]] fs_outcome write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+/// Makes `bytes` the whole content of the file at `path`, never leaving a half
+/// written file behind. A symbolic link is followed to the real file. A new file, or
+/// an existing one whose every property a new file can be given (one link, a folder
+/// the user may write, owner, group, permission bits, extended attributes and access
+/// lists), is replaced atomically: a temporary file beside it is written, flushed to
+/// the disk and renamed over it. Any other existing file is rewritten in place, its
+/// old content first kept as a copy beside it, or in `copy_folder` when its own
+/// folder cannot take one, until the new content is on the disk. On failure the
+/// old file is left as it was, or its copy stays. Temporary files that earlier saves
+/// of the same file left behind when their process ended are removed. A directory,
+/// pipe, socket or device is refused before anything is created, and so is a path
+/// that `check_file_path` refuses.
+[[nodiscard]] fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
+                                           const std::filesystem::path& copy_folder);
 
 /// Removes the file at `path`; a file that does not exist counts as removed.
 [[nodiscard]] fs_outcome remove_file_if_present(const std::filesystem::path& path);
@@ -39,9 +75,9 @@ using fs_outcome = std::expected<void, std::string>;
 /// True when something exists at `path` and can be examined.
 [[nodiscard]] bool path_exists(const std::filesystem::path& path);
 
-/// The names of the entries of the directory at `path` as UTF-8 (lossy), without
-/// "." and "..". Entries that cannot be read are skipped.
+/// The names of the regular files in the directory at `path` (symbolic links are
+/// followed), as UTF-8 (lossy). Entries that cannot be examined are skipped.
 [[nodiscard]] std::expected<std::vector<std::string>, std::string>
-list_directory_names(const std::filesystem::path& path);
+list_regular_files(const std::filesystem::path& path);
 
 } // namespace korvane::commands

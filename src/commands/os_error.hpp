@@ -13,4 +13,8 @@ namespace korvane::commands {
 /// The text for the calling thread's last system error.
 [[nodiscard]] std::string last_os_error_text();
 
+/// The system's text for memory that cannot be had, such as
+/// "Cannot allocate memory (os error 12)".
+[[nodiscard]] std::string out_of_memory_text();
+
 } // namespace korvane::commands

@@ -13,4 +13,8 @@ std::string last_os_error_text() {
   return os_error_text(errno);
 }
 
+std::string out_of_memory_text() {
+  return os_error_text(ENOMEM);
+}
+
 } // namespace korvane::commands

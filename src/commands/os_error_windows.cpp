@@ -32,4 +32,8 @@ std::string last_os_error_text() {
   return os_error_text(static_cast<int>(GetLastError()));
 }
 
+std::string out_of_memory_text() {
+  return os_error_text(ERROR_NOT_ENOUGH_MEMORY);
+}
+
 } // namespace korvane::commands

@@ -35,11 +35,19 @@ struct settings {
 
 /// Reads a record from a JSON object: the five required keys must be present,
 /// the others default when absent, keys that are not fields are ignored. Any value
-/// of the wrong type or out of range fails with a description.
+/// of the wrong type or out of range fails with a description. A `lineHeight` that
+/// is not finite as a 32-bit float (beyond its range) reads as 1.6, the value a save
+/// would write for it, so that the record can always be sent back.
 [[nodiscard]] std::expected<settings, std::string> decode_settings(const nlohmann::json& object);
 
+/// Reads a record that the page sent, as `decode_settings` does. The page's NaN and
+/// infinities reach the native side as null, so a null `lineHeight` counts as not
+/// finite (1.6) instead of failing the call.
+[[nodiscard]] std::expected<settings, std::string> decode_sent_settings(nlohmann::json object);
+
 /// Reads the settings file's text: exactly one object, no repeated key, nothing
-/// after it, decoded as by `decode_settings`.
+/// after it, decoded as by `decode_settings`. One leading UTF-8 byte-order mark is
+/// skipped, as the theme file check skips it.
 [[nodiscard]] std::expected<settings, std::string> parse_settings_file(std::string_view text);
 
 /// The record as the page receives it. `lineHeight` carries the shortest decimal

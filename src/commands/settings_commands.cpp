@@ -15,7 +15,7 @@ settings stored_settings(std::string_view identifier) {
   if (!folder) {
     return {};
   }
-  const auto text = read_whole_file(*folder / settings_file_name);
+  const auto text = read_whole_file(*folder / settings_file_name, small_file_size_limit);
   if (!text || !is_valid_utf8(*text)) {
     return {};
   }
@@ -37,7 +37,8 @@ shell::command_result save_settings(std::string_view identifier, const settings&
   if (auto created = make_directories(*folder); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = write_file_atomically(*folder / settings_file_name, format_settings_file(normalized(record)));
+  if (auto written = write_file_safely(*folder / settings_file_name, format_settings_file(normalized(record)),
+                                       kept_copy_folder(identifier));
       !written) {
     return std::unexpected(std::move(written.error()));
   }

@@ -143,15 +143,22 @@ std::expected<settings, std::string> decode_settings(const json& object) {
   if (!read.error().empty()) {
     return std::unexpected(read.error());
   }
+  if (!std::isfinite(record.line_height)) {
+    record.line_height = settings{}.line_height;
+  }
   return record;
 }
 
-std::expected<settings, std::string> parse_settings_file(std::string_view text) {
-  // JSON text never starts with a byte-order mark; the reader would skip one silently.
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    return std::unexpected(std::string("a byte-order mark is not JSON"));
+std::expected<settings, std::string> decode_sent_settings(json object) {
+  if (const auto line_height = object.find("lineHeight"); line_height != object.end() && line_height->is_null()) {
+    *line_height = std::numeric_limits<double>::quiet_NaN();
   }
-  // The reader keeps the last of two equal keys; the file counts as unreadable instead.
+  return decode_settings(object);
+}
+
+std::expected<settings, std::string> parse_settings_file(std::string_view text) {
+  // The reader skips one leading byte-order mark, as editors that add one expect. It
+  // keeps the last of two equal keys; the file counts as unreadable instead.
   std::set<std::string> seen;
   bool repeated = false;
   const json::parser_callback_t watch_keys = [&](int depth, json::parse_event_t event, json& parsed) {

@@ -61,7 +61,11 @@ std::expected<std::filesystem::path, std::string> theme_file_path(const std::fil
   if (starts_with_drive(name)) {
     return std::unexpected(invalid_filename);
   }
-  std::filesystem::path joined = folder / path_from_utf8(name);
+  auto name_path = path_from_utf8(name);
+  if (!name_path) {
+    return std::unexpected(invalid_filename);
+  }
+  std::filesystem::path joined = folder / *name_path;
   // Component by component, so that "themes-other" never passes for "themes".
   auto inside = joined.begin();
   for (const auto& component : folder) {
@@ -81,7 +85,7 @@ shell::command_result list_custom_themes(std::string_view identifier) {
   if (!path_exists(*folder)) {
     return nlohmann::json::array();
   }
-  auto names = list_directory_names(*folder);
+  auto names = list_regular_files(*folder);
   if (!names) {
     return std::unexpected(std::move(names.error()));
   }
@@ -101,7 +105,7 @@ shell::command_result load_custom_theme(std::string_view identifier, const std::
   if (!path) {
     return std::unexpected(path.error());
   }
-  auto bytes = read_whole_file(*path);
+  auto bytes = read_whole_file(*path, small_file_size_limit);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
@@ -131,7 +135,7 @@ shell::command_result save_custom_theme(std::string_view identifier, const std::
   if (auto error = json_syntax_error(content)) {
     return std::unexpected("Invalid theme JSON: " + *error);
   }
-  if (auto written = write_file_atomically(*path, content); !written) {
+  if (auto written = write_file_safely(*path, content, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;

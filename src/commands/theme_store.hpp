@@ -23,10 +23,12 @@ inline constexpr std::string_view theme_suffix = ".korvane-theme.json";
 [[nodiscard]] std::expected<std::filesystem::path, std::string> theme_file_path(const std::filesystem::path& folder,
                                                                                 std::string_view name);
 
-/// `list_custom_themes`: the theme file names in the folder, sorted by their UTF-8 bytes.
+/// `list_custom_themes`: the names of the regular files (links followed) in the
+/// folder that end with the theme suffix, sorted by their UTF-8 bytes.
 [[nodiscard]] shell::command_result list_custom_themes(std::string_view identifier);
 
-/// `load_custom_theme`: the text of one theme file.
+/// `load_custom_theme`: the text of one theme file, a regular file of at most
+/// `small_file_size_limit` bytes.
 [[nodiscard]] shell::command_result load_custom_theme(std::string_view identifier, const std::string& filename);
 
 /// `save_custom_theme`: stores well-formed JSON `content` under `filename`. Answers null.

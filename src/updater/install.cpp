@@ -64,13 +64,31 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+/// A signature proves who made the bytes, not which release they are: without this
+/// check a feed could offer any old or foreign package its maker once signed.
+std::expected<void, std::string> check_release(std::span<const std::uint8_t> package, std::string_view signature_text,
+                                               const public_key& key, const release_identity& release) {
+  auto comment = verify(package, signature_text, key);
+  if (!comment) {
+    return std::unexpected(comment.error());
+  }
+  if (const auto expected = release_comment(release); *comment != expected) {
+    return std::unexpected("it is signed as \"" + *comment + "\", not as \"" + expected + "\"");
+  }
+  return {};
+}
+
 } // namespace
+
+std::string release_comment(const release_identity& release) {
+  return std::string(release.product) + " " + std::string(release.version) + " " + std::string(release.platform);
+}
 
 std::expected<void, std::string> install_package(const std::filesystem::path& target,
                                                  std::span<const std::uint8_t> package, std::string_view signature_text,
-                                                 const public_key& key) {
-  if (auto verified = verify(package, signature_text, key); !verified) {
-    return std::unexpected("the update package was rejected: " + verified.error());
+                                                 const public_key& key, const release_identity& release) {
+  if (auto checked = check_release(package, signature_text, key, release); !checked) {
+    return std::unexpected("the update package was rejected: " + checked.error());
   }
   std::error_code error;
   const auto real = std::filesystem::canonical(target, error);
@@ -80,6 +98,9 @@ std::expected<void, std::string> install_package(const std::filesystem::path& ta
   struct stat info {};
   if (::stat(real.c_str(), &info) != 0) {
     return std::unexpected(os_error("cannot read the executable's permissions", errno));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected("cannot replace \"" + real.string() + "\": it is not a regular file");
   }
   temporary_file temp(real.string() + ".update-XXXXXX");
   if (temp.fd() < 0) {

@@ -69,8 +69,8 @@ std::expected<public_key, std::string> parse_public_key_base64(std::string_view 
   return parse_public_key(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
 }
 
-std::expected<void, std::string> verify(std::span<const std::uint8_t> data, std::string_view signature_text,
-                                        const public_key& key) {
+std::expected<std::string, std::string> verify(std::span<const std::uint8_t> data, std::string_view signature_text,
+                                               const public_key& key) {
   if (!init_sodium()) {
     return std::unexpected("the signature library could not start");
   }
@@ -110,7 +110,7 @@ std::expected<void, std::string> verify(std::span<const std::uint8_t> data, std:
                                   key.key.data()) != 0) {
     return std::unexpected("the trusted comment's signature does not match");
   }
-  return {};
+  return std::string(trusted);
 }
 
 } // namespace korvane::updater

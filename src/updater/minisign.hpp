@@ -23,8 +23,9 @@ struct public_key {
 /// Reads a public key given as base64 of the whole key file, as the build setting holds it.
 [[nodiscard]] std::expected<public_key, std::string> parse_public_key_base64(std::string_view base64);
 
-/// Checks `signature_text` (the four lines of a .minisig file) over `data`.
-[[nodiscard]] std::expected<void, std::string> verify(std::span<const std::uint8_t> data,
-                                                      std::string_view signature_text, const public_key& key);
+/// Checks `signature_text` (the four lines of a .minisig file) over `data` and
+/// answers its trusted comment, which is only worth reading once this succeeded.
+[[nodiscard]] std::expected<std::string, std::string> verify(std::span<const std::uint8_t> data,
+                                                             std::string_view signature_text, const public_key& key);
 
 } // namespace korvane::updater

@@ -51,27 +51,37 @@ TEST_F(command_table, a_missing_or_mistyped_argument_stops_the_command_before_th
   const struct {
     const char* command;
     json args;
-    const char* key;
+    const char* text;
   } cases[] = {
-      {"read_file", json::object(), "path"},
-      {"read_file", {{"path", nullptr}}, "path"},
-      {"write_file", {{"content", "x"}}, "path"},
-      {"write_file", {{"path", target}}, "content"},
-      {"write_file", {{"path", target}, {"content", 5}}, "content"},
-      {"save_settings", json::object(), "settings"},
-      {"save_settings", {{"settings", json::array()}}, "settings"},
-      {"load_custom_theme", {{"filename", true}}, "filename"},
-      {"save_custom_theme", {{"filename", "A.korvane-theme.json"}}, "content"},
-      {"save_custom_theme", {{"content", "{}"}}, "filename"},
-      {"delete_custom_theme", json::object(), "filename"},
+      {"read_file", json::object(), "command read_file could not read its argument `path`: missing"},
+      {"read_file", {{"path", nullptr}}, "command read_file could not read its argument `path`: null"},
+      {"write_file", {{"content", "x"}}, "command write_file could not read its argument `path`: missing"},
+      {"write_file", {{"path", target}}, "command write_file could not read its argument `content`: missing"},
+      {"write_file",
+       {{"path", target}, {"content", 5}},
+       "command write_file could not read its argument `content`: expected a string"},
+      {"save_settings", json::object(), "command save_settings could not read its argument `settings`: missing"},
+      {"save_settings",
+       {{"settings", json::array()}},
+       "command save_settings could not read its argument `settings`: expected an object"},
+      {"load_custom_theme",
+       {{"filename", true}},
+       "command load_custom_theme could not read its argument `filename`: expected a string"},
+      {"save_custom_theme",
+       {{"filename", "A.korvane-theme.json"}},
+       "command save_custom_theme could not read its argument `content`: missing"},
+      {"save_custom_theme",
+       {{"content", "{}"}},
+       "command save_custom_theme could not read its argument `filename`: missing"},
+      {"delete_custom_theme", json::object(),
+       "command delete_custom_theme could not read its argument `filename`: missing"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.command) + " " + sample.args.dump());
     const auto answer = call(sample.command, sample.args);
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(answer->has_value());
-    EXPECT_EQ(answer->error().find(korvane::shell::argument_error(sample.command, sample.key, "")), 0u)
-        << answer->error();
+    EXPECT_EQ(answer->error(), sample.text);
   }
   EXPECT_FALSE(fs::exists(root() / "made"));
   EXPECT_FALSE(fs::exists(config_dir())) << "neither settings nor the theme folder were created";

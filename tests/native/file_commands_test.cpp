@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
+using korvane::testing_support::in_child;
 using korvane::testing_support::put_file;
 using korvane::testing_support::scoped_env;
 using nlohmann::json;
@@ -170,7 +171,8 @@ TEST_F(file_commands, write_through_a_symbolic_link_keeps_the_link) {
 }
 
 TEST_F(file_commands, an_existing_file_keeps_its_permission_bits) {
-  for (const unsigned mode : {0600u, 0640u, 0755u, 0444u}) {
+  // Every mode lets its owner write; a read-only file refuses the save (its own test).
+  for (const unsigned mode : {0600u, 0640u, 0755u, 0604u, 0660u, 0700u}) {
     SCOPED_TRACE(mode);
     const fs::path path = root() / ("mode-" + std::to_string(mode) + ".txt");
     put_file(path, "old");
@@ -264,6 +266,40 @@ TEST_F(file_commands, a_write_cut_short_by_the_file_size_limit_keeps_the_old_fil
   EXPECT_EQ(answer.error(), "File too large (os error 27)");
   EXPECT_EQ(file_bytes(path), "the old content");
   EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
+}
+
+TEST_F(file_commands, a_path_holding_nul_is_refused_before_the_disk) {
+  using namespace std::string_literals;
+  put_file(root() / "hello.txt", "hello");
+  put_file(root() / "notes.txt", "notes");
+  put_file(root() / "dir" / ".x", "an unrelated hidden file");
+  const std::string invalid = "Invalid argument (os error 22)";
+  const std::string base = root().string() + "/";
+  const struct {
+    const char* name;
+    const char* command;
+    std::string path;
+  } cases[] = {
+      {"read_stops_at_nul", "read_file", base + "hello.txt\0.ignored"s},
+      {"write_stops_at_nul", "write_file", base + "notes.txt\0.backup"s},
+      {"write_ends_in_nul", "write_file", base + "dir/x\0"s},
+      {"nul_in_a_folder_name", "write_file", base + "made\0/doc.txt"s},
+      {"nul_alone", "read_file", "\0"s},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(sample.name);
+    // A child, so that a save that never ends fails the test instead of hanging it.
+    const auto answer = in_child([&]() -> std::string {
+      const auto result = run(sample.command, json{{"path", sample.path}, {"content", "new"}});
+      return result ? "accepted" : result.error();
+    });
+    EXPECT_EQ(answer, invalid);
+  }
+  EXPECT_EQ(file_bytes(root() / "notes.txt"), "notes");
+  EXPECT_EQ(file_bytes(root() / "dir" / ".x"), "an unrelated hidden file");
+  EXPECT_FALSE(fs::exists(root() / "made"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root() / "dir"), fs::directory_iterator()), 1);
 }
 
 TEST_F(file_commands, config_dir_follows_the_user_configuration_folder) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sodium.h>
 
 #include "updater/minisign.hpp"
 #include "updater_test_support.hpp"
@@ -67,7 +66,8 @@ TEST_P(minisign_verify, accepts_only_an_untouched_file_signed_by_the_trusted_key
   }
   const auto verified = verify(data, signature, key("release"));
   if (std::string(param.error_part).empty()) {
-    EXPECT_TRUE(verified) << verified.error();
+    ASSERT_TRUE(verified) << verified.error();
+    EXPECT_EQ(*verified, "korvane test release");
   } else {
     ASSERT_FALSE(verified);
     EXPECT_NE(verified.error().find(param.error_part), std::string::npos) << verified.error();
@@ -103,12 +103,7 @@ TEST_F(minisign_files, the_key_id_read_from_the_key_line_is_the_one_minisign_pri
 }
 
 TEST_F(minisign_files, the_base64_form_of_the_key_file_reads_as_the_same_key) {
-  const auto text = read_text(*folder_ / "release.pub");
-  std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  encoded.resize(encoded.find('\0'));
-  const auto from_base64 = parse_public_key_base64(encoded);
+  const auto from_base64 = parse_public_key_base64(test::base64(read_text(*folder_ / "release.pub")));
   ASSERT_TRUE(from_base64) << from_base64.error();
   EXPECT_EQ(from_base64->key, key("release").key);
   EXPECT_EQ(from_base64->key_id, key("release").key_id);

@@ -1,6 +1,10 @@
 // The settings store: reading the file strictly, normalizing and writing it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <functional>
 #include <limits>
 
 #include "commands_test_support.hpp"
@@ -10,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
+using korvane::testing_support::in_child;
 using korvane::testing_support::put_file;
 using nlohmann::json;
 
@@ -33,6 +38,22 @@ json with(json base, const json& changes) {
 json without(json base, const std::string& key) {
   base.erase(key);
   return base;
+}
+
+std::vector<std::string> numbered(const char* stem, int count) {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= count; ++i) {
+    paths.push_back(stem + std::to_string(i));
+  }
+  return paths;
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += unit;
+  }
+  return text;
 }
 
 class settings_store : public command_test {
@@ -70,6 +91,10 @@ std::vector<readable_case> readable_cases() {
       {"integer_line_height", with(required_only, {{"lineHeight", 2}}).dump(), with(full, {{"lineHeight", 2.0}})},
       {"line_height_as_float", with(required_only, {{"lineHeight", 1.1}}).dump(), with(full, {{"lineHeight", 1.1}})},
       {"trailing_white_space", required_only.dump() + " \n\t", full},
+      // An editor that saves UTF-8 with a byte-order mark must not cost every preference.
+      {"byte_order_mark", "\xEF\xBB\xBF" + required_only.dump(2), full},
+      {"line_height_beyond_a_float", with(required_only, {{"lineHeight", 1e39}}).dump(), full},
+      {"negative_line_height_beyond_a_float", with(required_only, {{"lineHeight", -1e39}}).dump(), full},
       {"every_field",
        with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}}).dump(2),
        with(default_record, {{"language", "ja"}, {"recentFiles", {"/a", "/b"}}, {"showTabs", true}})},
@@ -96,7 +121,8 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"repeated_optional_key", R"({"tabSize":2,"tabSize":3,)" + required_only.dump().substr(1)},
       {"trailing_text", required_only.dump() + " x"},
       {"second_object", required_only.dump() + required_only.dump()},
-      {"byte_order_mark", "\xEF\xBB\xBF" + required_only.dump()},
+      {"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + required_only.dump()},
+      {"byte_order_mark_after_white_space", " \xEF\xBB\xBF" + required_only.dump()},
       {"array", json::array({required_only}).dump()},
       {"negative", with(required_only, {{"fontSize", -1}}).dump()},
       {"above_32_bits", with(required_only, {{"uiRadius", 4294967296u}}).dump()},
@@ -123,6 +149,59 @@ TEST_F(settings_store, an_unusable_file_answers_the_defaults_and_stays_untouched
     EXPECT_EQ(stored(), default_record);
     EXPECT_EQ(file_bytes(settings_file()), text);
   }
+}
+
+TEST_F(settings_store, a_line_height_beyond_a_float_reaches_the_page_as_a_number_it_can_send_back) {
+  put_file(settings_file(), with(required_only, {{"lineHeight", 3.5e38}}).dump());
+  const json answered = stored();
+  EXPECT_EQ(answered["lineHeight"], 1.6);
+  EXPECT_NE(answered.dump().find("\"lineHeight\":1.6,"), std::string::npos) << answered.dump();
+  ASSERT_TRUE(save(with(answered, {{"fontSize", 30}})).has_value());
+  EXPECT_EQ(stored(), with(answered, {{"fontSize", 30}}));
+}
+
+TEST_F(settings_store, a_line_height_that_is_not_a_number_is_saved_as_the_default) {
+  // The page's NaN and infinities cross the bridge as null.
+  ASSERT_TRUE(save(with(required_only, {{"lineHeight", 2.5}})).has_value());
+  const auto answer = save(with(required_only, {{"lineHeight", nullptr}, {"fontSize", 30}}));
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_NE(file_bytes(settings_file()).value_or("").find("\n  \"lineHeight\": 1.6,\n"), std::string::npos);
+  EXPECT_EQ(stored()["fontSize"], 30);
+}
+
+TEST_F(settings_store, a_settings_file_that_is_not_a_regular_file_answers_the_defaults_at_once) {
+  fs::create_directories(config_dir());
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0); }},
+      {"link_to_an_endless_device", [&] { fs::create_symlink("/dev/zero", settings_file()); }},
+      {"folder", [&] { fs::create_directory(settings_file()); }},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(sample.name);
+    fs::remove_all(settings_file());
+    sample.make();
+    const auto answer = in_child([&]() -> std::string {
+      const rlimit memory{std::uint64_t{1} << 31, std::uint64_t{1} << 31};
+      ::setrlimit(RLIMIT_AS, &memory);
+      const auto record = run("get_settings");
+      return record ? record->dump() : record.error();
+    });
+    EXPECT_EQ(answer, default_record.dump());
+  }
+}
+
+TEST_F(settings_store, a_settings_file_beyond_its_bound_answers_the_defaults) {
+  // The largest record a save writes (ten recent paths of 4,095 four-byte
+  // characters) is far inside the bound.
+  const std::vector<std::string> longest_paths(10, repeated("\xF0\x9F\x98\x80", 4095));
+  const json largest = with(required_only, {{"recentFiles", longest_paths}});
+  put_file(settings_file(), largest.dump(2));
+  EXPECT_EQ(stored(), with(default_record, largest));
+  put_file(settings_file(), required_only.dump() + std::string(1024 * 1024, ' '));
+  EXPECT_EQ(stored(), default_record);
 }
 
 TEST_F(settings_store, the_file_is_written_byte_for_byte_in_field_order) {
@@ -212,22 +291,6 @@ TEST_F(settings_store, line_height_reaches_the_page_in_its_short_form) {
   EXPECT_NE(answer.dump().find("\"lineHeight\":1.1,"), std::string::npos) << answer.dump();
 }
 
-std::vector<std::string> numbered(const char* stem, int count) {
-  std::vector<std::string> paths;
-  for (int i = 1; i <= count; ++i) {
-    paths.push_back(stem + std::to_string(i));
-  }
-  return paths;
-}
-
-std::string repeated(const std::string& unit, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) {
-    text += unit;
-  }
-  return text;
-}
-
 struct recent_case {
   const char* name;
   std::vector<std::string> sent;
@@ -269,14 +332,23 @@ TEST_F(settings_store, a_hand_edited_value_is_answered_then_clamped_by_the_next_
 
 TEST_F(settings_store, a_record_that_does_not_decode_is_rejected_before_writing) {
   put_file(settings_file(), "previous");
-  const json bad_records[] = {without(required_only, "wordWrap"), with(required_only, {{"fontSize", -3}}),
-                              with(required_only, {{"recentFiles", {1}}}), with(required_only, {{"theme", nullptr}})};
-  for (const auto& record : bad_records) {
+  const std::pair<json, const char*> bad_records[] = {
+      {without(required_only, "wordWrap"),
+       "command save_settings could not read its argument `settings`: missing field `wordWrap`"},
+      {with(required_only, {{"fontSize", -3}}),
+       "command save_settings could not read its argument `settings`: "
+       "invalid value for `fontSize`: expected an integer from 0 to 4294967295"},
+      {with(required_only, {{"recentFiles", {1}}}),
+       "command save_settings could not read its argument `settings`: invalid value for `recentFiles`: expected an "
+       "array of strings"},
+      {with(required_only, {{"theme", nullptr}}),
+       "command save_settings could not read its argument `settings`: invalid value for `theme`: expected a string"},
+  };
+  for (const auto& [record, text] : bad_records) {
     SCOPED_TRACE(record.dump());
     const auto answer = save(record);
     ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error().find(korvane::shell::argument_error("save_settings", "settings", "")), 0u)
-        << answer.error();
+    EXPECT_EQ(answer.error(), text);
     EXPECT_EQ(file_bytes(settings_file()), "previous");
   }
 }

@@ -1,6 +1,9 @@
 // The custom theme store: name checks, JSON check, listing order and the folder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "commands_test_support.hpp"
 
 namespace {
@@ -8,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
+using korvane::testing_support::in_child;
 using korvane::testing_support::put_file;
 using nlohmann::json;
 
@@ -117,9 +121,57 @@ TEST_F(theme_store, the_list_holds_theme_files_in_byte_order) {
   }
   put_file(themes_dir() / "notes.json", "{}");
   put_file(themes_dir() / "caf\xE9.korvane-theme.json", "{}");
-  fs::create_directory(themes_dir() / "folder.korvane-theme.json");
   EXPECT_EQ(list(), json({"Zeta.korvane-theme.json", "alpha.korvane-theme.json", "caf\xEF\xBF\xBD.korvane-theme.json",
-                          "folder.korvane-theme.json", "forest.korvane-theme.json"}));
+                          "forest.korvane-theme.json"}));
+}
+
+TEST_F(theme_store, the_list_holds_regular_files_only_following_links) {
+  ASSERT_TRUE(save("Real.korvane-theme.json", "{}").has_value());
+  fs::create_directory(themes_dir() / "folder.korvane-theme.json");
+  ASSERT_EQ(::mkfifo((themes_dir() / "pipe.korvane-theme.json").c_str(), 0600), 0);
+  fs::create_symlink("Real.korvane-theme.json", themes_dir() / "linked.korvane-theme.json");
+  fs::create_symlink("gone.json", themes_dir() / "dangling.korvane-theme.json");
+  fs::create_symlink("/dev/zero", themes_dir() / "device.korvane-theme.json");
+  EXPECT_EQ(list(), json({"Real.korvane-theme.json", "linked.korvane-theme.json"}));
+}
+
+TEST_F(theme_store, a_theme_name_that_is_not_a_regular_file_is_refused_without_blocking) {
+  fs::create_directories(themes_dir());
+  ASSERT_EQ(::mkfifo((themes_dir() / "Pipe.korvane-theme.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", themes_dir() / "Zero.korvane-theme.json");
+  for (const char* name : {"Pipe.korvane-theme.json", "Zero.korvane-theme.json"}) {
+    SCOPED_TRACE(name);
+    const auto answers = in_child([&]() -> std::string {
+      const rlimit memory{std::uint64_t{1} << 31, std::uint64_t{1} << 31};
+      ::setrlimit(RLIMIT_AS, &memory);
+      const auto loaded = load(name);
+      const auto saved = save(name, "{}");
+      return (loaded ? std::string("loaded") : loaded.error()) + " | " + (saved ? "saved" : saved.error());
+    });
+    EXPECT_EQ(answers, "Not a regular file | Not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(themes_dir() / "Pipe.korvane-theme.json"));
+  EXPECT_TRUE(fs::is_symlink(themes_dir() / "Zero.korvane-theme.json"));
+}
+
+TEST_F(theme_store, a_theme_file_beyond_its_bound_is_refused_on_load) {
+  const std::string largest_kept = "\"" + std::string(1024 * 1024 - 2, 'a') + "\"";
+  put_file(themes_dir() / "Big.korvane-theme.json", largest_kept);
+  EXPECT_EQ(load("Big.korvane-theme.json").value_or(json()), largest_kept);
+  put_file(themes_dir() / "Big.korvane-theme.json", largest_kept + " ");
+  const auto loaded = load("Big.korvane-theme.json");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "File too large to open (more than 1 MiB)");
+}
+
+TEST_F(theme_store, one_leading_byte_order_mark_is_accepted_as_the_settings_file_accepts_it) {
+  const std::string with_mark = "\xEF\xBB\xBF{\"version\":1}";
+  ASSERT_TRUE(save("Marked.korvane-theme.json", with_mark).has_value());
+  EXPECT_EQ(file_bytes(themes_dir() / "Marked.korvane-theme.json"), with_mark);
+  const auto twice = save("Twice.korvane-theme.json", "\xEF\xBB\xBF" + with_mark);
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_TRUE(twice.error().starts_with("Invalid theme JSON: ")) << twice.error();
+  EXPECT_FALSE(fs::exists(themes_dir() / "Twice.korvane-theme.json"));
 }
 
 TEST_F(theme_store, saving_again_replaces_the_content) {

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sodium.h>
 
 #include "updater/manifest.hpp"
+#include "updater_test_support.hpp"
 
 namespace korvane::updater {
 namespace {
 
+using test::base64;
+
 const std::string signature_file =
     "untrusted comment: signature from minisign secret key\nRUQ=\ntrusted comment: t\nAA==\n";
-
-std::string base64(const std::string& text) {
-  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.find('\0'));
-  return out;
-}
 
 nlohmann::json good_manifest() {
   return {{"version", "0.2.0"},

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace korvane::test {
 
@@ -49,6 +51,15 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+/// The text in standard base64, as the manifest and the key setting carry files.
+inline std::string base64(const std::string& text) {
+  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.find('\0'));
+  return out;
+}
+
 inline std::string shell_quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
@@ -61,13 +72,15 @@ inline void make_key_pair(const std::filesystem::path& folder, const std::string
 }
 
 /// Signs `file` with the key `<name>.key`, prehashed or (legacy) over the whole
-/// file, and answers the .minisig text.
+/// file, with `trusted_comment` (none: minisign's own, a timestamp and the file
+/// name), and answers the .minisig text.
 inline std::string sign(const std::filesystem::path& folder, const std::string& name, const std::filesystem::path& file,
-                        bool legacy) {
+                        bool legacy, const std::optional<std::string>& trusted_comment = "korvane test release") {
   const std::filesystem::path signature = file.string() + ".minisig";
   const auto command = "minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
                        shell_quoted(folder / (name + ".key")) + " -m " + shell_quoted(file) + " -x " +
-                       shell_quoted(signature) + " -t 'korvane test release' >/dev/null 2>&1";
+                       shell_quoted(signature) + (trusted_comment ? " -t " + shell_quoted(*trusted_comment) : "") +
+                       " >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return read_text(signature);
 }

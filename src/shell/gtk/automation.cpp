@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+
+#include "shell/automation_flag.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
@@ -35,8 +36,7 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
 } // namespace
 
 bool automation_requested() {
-  const char* flag = std::getenv("KORVANE_AUTOMATION");
-  return flag != nullptr && std::string_view(flag) == "1";
+  return automation_flag_on(std::getenv("KORVANE_AUTOMATION"));
 }
 
 void enable_automation(WebKitWebContext* web_context, WebKitWebView* view, const context& ctx) {

@@ -1,6 +1,7 @@
 // The updater service: the HTTP side of updates. It fetches the release manifest
-// and the package with libsoup on the main loop (the window stays responsive),
-// and leaves versions, signatures and the install to the updater library.
+// and the package on the main loop (the window stays responsive), each bounded in
+// size, time and redirects (update_fetch.hpp), and leaves versions, signatures and
+// the install to the updater library.
 //
 // Under WebDriver (KORVANE_AUTOMATION=1) the environment variables
 // KORVANE_TEST_UPDATE_FEED and KORVANE_TEST_UPDATE_PUBKEY replace the built-in
@@ -14,25 +15,22 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/service_factories.hpp"
+#include "shell/gtk/update_fetch.hpp"
 #include "shell/gtk/window_parts.hpp"
 #include "updater/install.hpp"
 #include "updater/manifest.hpp"
+#include "updater/settings.hpp"
 #include "updater/transport.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
 
-using fetched = std::expected<std::string, std::string>;
-using fetch_done = std::function<void(fetched)>;
-
-constexpr guint fetch_timeout_seconds = 30;
-
-std::string setting(const std::string& built_in, const char* test_variable) {
-  const char* value = automation_requested() ? std::getenv(test_variable) : nullptr;
-  return value != nullptr && *value != '\0' ? value : built_in;
-}
+/// libsoup's own limit on a connection that stays silent; the overall deadlines
+/// are the fetch limits'.
+constexpr guint idle_timeout_seconds = 30;
 
 struct updater_state {
+  std::string product;
   std::string feed;
   std::expected<updater::public_key, std::string> key;
   std::string version;
@@ -41,53 +39,9 @@ struct updater_state {
   bool installing = false;
 };
 
-struct fetch_call {
-  std::string url;
-  fetch_done done;
-};
-
-void on_fetched(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<fetch_call> call(static_cast<fetch_call*>(data));
-  auto* session = SOUP_SESSION(source);
-  GError* error = nullptr;
-  gbytes_ptr body(soup_session_send_and_read_finish(session, result, &error));
-  if (!body) {
-    std::string text = error != nullptr ? error->message : "the download failed";
-    g_clear_error(&error);
-    call->done(std::unexpected(text + " (" + call->url + ")"));
-    return;
-  }
-  SoupMessage* message = soup_session_get_async_result_message(session, result);
-  const auto status = soup_message_get_status(message);
-  if (status < 200 || status > 299) {
-    const char* reason = soup_message_get_reason_phrase(message);
-    call->done(std::unexpected("the update server answered " + std::to_string(status) + " " +
-                               (reason != nullptr ? reason : "") + " for " + call->url));
-    return;
-  }
-  // A redirect may have led elsewhere; the final address must pass the same rule.
-  gchar_ptr final_address(g_uri_to_string(soup_message_get_uri(message)));
-  if (auto allowed = updater::check_fetch_address(final_address.get()); !allowed) {
-    call->done(std::unexpected(allowed.error()));
-    return;
-  }
-  gsize size = 0;
-  const auto* data_bytes = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-  call->done(std::string(data_bytes != nullptr ? data_bytes : "", size));
-}
-
-void fetch(SoupSession* session, const std::string& url, fetch_done done) {
-  if (auto allowed = updater::check_fetch_address(url); !allowed) {
-    done(std::unexpected(allowed.error()));
-    return;
-  }
-  gobject_ptr<SoupMessage> message(soup_message_new("GET", url.c_str()));
-  if (!message) {
-    done(std::unexpected("\"" + url + "\" is not an address the updater can fetch"));
-    return;
-  }
-  soup_session_send_and_read_async(session, message.get(), G_PRIORITY_DEFAULT, nullptr, on_fetched,
-                                   new fetch_call{url, std::move(done)});
+void fetch(SoupSession* session, const std::string& url, const fetch_limits& limits,
+           std::function<void(fetch_result)> done) {
+  fetch_body(session, url, limits, updater::check_fetch_address, std::move(done));
 }
 
 nlohmann::json update_record(const updater::available_update& update) {
@@ -101,12 +55,16 @@ nlohmann::json update_record(const updater::available_update& update) {
 class updater_service final : public service {
 public:
   explicit updater_service(service_host& host) : state_(std::make_shared<updater_state>()) {
-    state_->feed = setting(host.ctx->updater.feed, "KORVANE_TEST_UPDATE_FEED");
-    state_->key = updater::parse_public_key_base64(setting(host.ctx->updater.public_key, "KORVANE_TEST_UPDATE_PUBKEY"));
+    const auto settings = updater::effective_update_settings(
+        {host.ctx->updater.feed, host.ctx->updater.public_key}, std::getenv("KORVANE_TEST_UPDATE_FEED"),
+        std::getenv("KORVANE_TEST_UPDATE_PUBKEY"), automation_requested());
+    state_->product = host.ctx->product_name;
+    state_->feed = settings.feed;
+    state_->key = updater::parse_public_key_base64(settings.public_key);
     state_->version = host.ctx->version;
     const std::string agent = host.ctx->product_name + "/" + host.ctx->version;
     state_->session =
-        adopt(soup_session_new_with_options("timeout", fetch_timeout_seconds, "user-agent", agent.c_str(), nullptr));
+        adopt(soup_session_new_with_options("timeout", idle_timeout_seconds, "user-agent", agent.c_str(), nullptr));
   }
 
   bool handle(std::string_view name, const command_args& args, const reply_fn& reply) override {
@@ -123,7 +81,7 @@ public:
 private:
   void check(const reply_fn& reply) {
     auto state = state_;
-    fetch(state->session.get(), state->feed, [state, reply](fetched body) {
+    fetch(state->session.get(), state->feed, manifest_fetch_limits, [state, reply](fetch_result body) {
       if (!body) {
         reply(std::unexpected(body.error()));
         return;
@@ -168,21 +126,23 @@ private:
     state.installing = true;
     auto shared = state_;
     const auto package = state.offered->package;
-    fetch(state.session.get(), package.url, [shared, package, reply](fetched body) {
-      shared->installing = false;
-      if (!body) {
-        reply(std::unexpected(body.error()));
-        return;
-      }
-      const auto target = updater::running_executable();
-      if (!target) {
-        reply(std::unexpected(target.error()));
-        return;
-      }
-      const std::span bytes(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
-      auto installed = updater::install_package(*target, bytes, package.signature, *shared->key);
-      reply(installed ? command_result(nullptr) : command_result(std::unexpected(installed.error())));
-    });
+    fetch(state.session.get(), package.url, package_fetch_limits,
+          [shared, version = state.offered->version, package, reply](fetch_result body) {
+            shared->installing = false;
+            if (!body) {
+              reply(std::unexpected(body.error()));
+              return;
+            }
+            const auto target = updater::running_executable();
+            if (!target) {
+              reply(std::unexpected(target.error()));
+              return;
+            }
+            const std::span bytes(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
+            const updater::release_identity release{shared->product, version, updater::platform_key()};
+            auto installed = updater::install_package(*target, bytes, package.signature, *shared->key, release);
+            reply(installed ? command_result(nullptr) : command_result(std::unexpected(installed.error())));
+          });
   }
 
   std::shared_ptr<updater_state> state_;

@@ -3,6 +3,8 @@
 // restarts into it; every kind of bad release leaves the program's file exactly
 // as it was. The feed and key come from KORVANE_TEST_UPDATE_FEED and
 // KORVANE_TEST_UPDATE_PUBKEY, which the program honours only under automation.
+// Every signature names its release in the trusted comment, as a real release's
+// does: "korvane <version> <platform>".
 
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -16,7 +18,7 @@ import {
   statSync,
   writeFileSync,
 } from "node:fs";
-import { createServer, type Server } from "node:http";
+import { createServer, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,12 +28,40 @@ import { korvaneBinary, launchKorvane, type Korvane } from "../support/korvane";
 import { freePort, poll } from "../support/processes";
 
 const platform = process.arch === "arm64" ? "linux-aarch64" : "linux-x86_64";
+const otherPlatform = platform === "linux-x86_64" ? "linux-aarch64" : "linux-x86_64";
+/** A body streamed in 64 KiB pieces until the client hangs up, or this many bytes. */
+const endlessBound = 256 * 1024 * 1024;
 
 let work: string;
 let server: Server;
 let feedBase: string;
 /** What the loopback server answers, by path. */
-const routes = new Map<string, { status: number; body: Buffer | string }>();
+interface Route {
+  status: number;
+  body?: Buffer | string;
+  headers?: Record<string, string>;
+  /** Streams without end (up to `endlessBound`) instead of sending `body`. */
+  endless?: boolean;
+}
+const routes = new Map<string, Route>();
+/** Bytes the server wrote for endless answers. */
+let streamed = 0;
+
+/** Writes 64 KiB pieces as fast as the client takes them, until it goes away. */
+function streamEndlessly(response: ServerResponse) {
+  const piece = Buffer.alloc(64 * 1024, " ");
+  let sent = 0;
+  const more = () => {
+    while (sent < endlessBound && !response.destroyed) {
+      sent += piece.length;
+      streamed += piece.length;
+      if (!response.write(piece)) return;
+    }
+    if (!response.destroyed) response.end();
+  };
+  response.on("drain", more);
+  more();
+}
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), "korvane-updates-"));
@@ -42,8 +72,9 @@ beforeAll(async () => {
   }
   server = createServer((request, response) => {
     const route = routes.get(request.url ?? "");
-    response.writeHead(route?.status ?? 404);
-    response.end(route?.body ?? "not here");
+    response.writeHead(route?.status ?? 404, route?.headers);
+    if (route?.endless) streamEndlessly(response);
+    else response.end(route?.body ?? "not here");
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   feedBase = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
@@ -54,11 +85,30 @@ afterAll(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-/** Signs `file` with a key of this run; legacy signs the whole file instead of its hash. */
-function signature(file: string, key: "release" | "other", legacy = false): string {
+interface SignOptions {
+  /** Signs the whole file instead of its hash. */
+  legacy?: boolean;
+  /** The release the trusted comment names; the offered 0.2.0 for this platform unless given. */
+  signedAs?: string;
+}
+
+/** Signs `file` with a key of this run, naming the release in the trusted comment. */
+function signature(file: string, key: "release" | "other", options: SignOptions = {}): string {
+  const { legacy = false, signedAs = `korvane 0.2.0 ${platform}` } = options;
   execFileSync(
     "minisign",
-    ["-S", ...(legacy ? ["-l"] : []), "-s", join(work, `${key}.key`), "-m", file, "-x", `${file}.minisig`],
+    [
+      "-S",
+      ...(legacy ? ["-l"] : []),
+      "-s",
+      join(work, `${key}.key`),
+      "-m",
+      file,
+      "-x",
+      `${file}.minisig`,
+      "-t",
+      signedAs,
+    ],
     { stdio: "ignore" },
   );
   return readFileSync(`${file}.minisig`).toString("base64");
@@ -83,6 +133,7 @@ let newProgram: string;
 
 beforeEach(() => {
   routes.clear();
+  streamed = 0;
   appFolder = mkdtempSync(join(work, "app-"));
   executable = join(appFolder, "korvane");
   copyFileSync(korvaneBinary, executable);
@@ -137,6 +188,19 @@ describe("the update check", () => {
       date: "2026-12-01T10:00:00Z",
     });
   });
+
+  it("follows a redirect to another address on this machine", async () => {
+    routes.set("/latest.json", { status: 302, headers: { location: "/releases/latest.json" } });
+    routes.set("/releases/latest.json", {
+      status: 200,
+      body: manifest("0.2.0", "/pkg", signature(newProgram, "release")),
+    });
+    const korvane = await launch();
+    await expect(korvane.invoke("shell:updater.check")).resolves.toMatchObject({
+      available: true,
+      version: "0.2.0",
+    });
+  });
 });
 
 describe("installing an update", () => {
@@ -146,7 +210,7 @@ describe("installing an update", () => {
   ])("puts a good %s-signed package in place and the restart runs it", async (_name, legacy) => {
     routes.set("/latest.json", {
       status: 200,
-      body: manifest("0.2.0", "/korvane-0.2.0", signature(newProgram, "release", legacy)),
+      body: manifest("0.2.0", "/korvane-0.2.0", signature(newProgram, "release", { legacy })),
     });
     routes.set("/korvane-0.2.0", { status: 200, body: readFileSync(newProgram) });
     const korvane = await launch();
@@ -191,6 +255,8 @@ interface BadRelease {
   /** Where the error shows: the check itself, or the install after a good check. */
   failsAt: "check" | "install";
   error: RegExp;
+  /** What else must hold once the call failed. */
+  afterwards?: () => void;
 }
 
 const badReleases: BadRelease[] = [
@@ -223,6 +289,25 @@ const badReleases: BadRelease[] = [
     error: /rejected: the signature was made with another key/,
   },
   {
+    name: "a package signed for an older release of another platform",
+    serve: () => {
+      routes.set("/latest.json", {
+        status: 200,
+        body: manifest(
+          "0.2.0",
+          "/pkg",
+          signature(newProgram, "release", { signedAs: `korvane 0.0.1 ${otherPlatform}` }),
+        ),
+      });
+      routes.set("/pkg", { status: 200, body: readFileSync(newProgram) });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "install",
+    error: new RegExp(
+      `rejected: it is signed as "korvane 0\\.0\\.1 ${otherPlatform}", not as "korvane 0\\.2\\.0 ${platform}"`,
+    ),
+  },
+  {
     name: "a package that is not there",
     serve: () => {
       routes.set("/latest.json", {
@@ -235,6 +320,20 @@ const badReleases: BadRelease[] = [
     error: /answered 404/,
   },
   {
+    name: "a package that never ends",
+    serve: () => {
+      routes.set("/latest.json", {
+        status: 200,
+        body: manifest("0.2.0", "/pkg", signature(newProgram, "release")),
+      });
+      routes.set("/pkg", { status: 200, endless: true });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "install",
+    error: /sent more than 128 MiB/,
+    afterwards: () => expect(streamed).toBeLessThan(192 * 1024 * 1024),
+  },
+  {
     name: "a malformed manifest",
     serve: () => {
       routes.set("/latest.json", { status: 200, body: '{"version": "0.2.0", "platforms": ' });
@@ -242,6 +341,41 @@ const badReleases: BadRelease[] = [
     },
     failsAt: "check",
     error: /not a JSON object/,
+  },
+  {
+    name: "an endless manifest",
+    serve: () => {
+      routes.set("/latest.json", { status: 200, endless: true });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "check",
+    error: /sent more than 1 MiB/,
+    // The program stopped reading at its cap; the server wrote little more than
+    // what the loopback connection buffers.
+    afterwards: () => expect(streamed).toBeLessThan(64 * 1024 * 1024),
+  },
+  {
+    name: "a manifest that announces more than 1 MiB",
+    serve: () => {
+      const body = " ".repeat(2 * 1024 * 1024) + "{}";
+      routes.set("/latest.json", {
+        status: 200,
+        body,
+        headers: { "content-length": String(body.length) },
+      });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "check",
+    error: /announced 2097154 bytes .*, more than the 1 MiB allowed/,
+  },
+  {
+    name: "a feed that redirects in a loop",
+    serve: () => {
+      routes.set("/latest.json", { status: 302, headers: { location: "/latest.json" } });
+      return `${feedBase}/latest.json`;
+    },
+    failsAt: "check",
+    error: /redirected more than 5 times/,
   },
   {
     name: "a manifest without this platform",
@@ -296,6 +430,7 @@ describe("a bad release", () => {
       );
     }
 
+    bad.afterwards?.();
     expect(digest(executable)).toBe(before);
     expect(statSync(executable).mode).toBe(mode);
     // Nothing was left beside the program either.

@@ -1,0 +1,186 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "commands/file_system.hpp"
+#include "commands/save_names.hpp"
+#include "commands/save_steps_posix.hpp"
+
+namespace korvane::commands {
+
+using posix::failure;
+using posix::folder_of;
+
+namespace posix {
+
+std::expected<new_file, int> create_new_file(const std::filesystem::path& folder,
+                                             const std::function<std::filesystem::path(unsigned)>& name_for,
+                                             mode_t mode) {
+  static unsigned attempts_so_far = 0;
+  for (unsigned attempt = 0; attempt < save_name_attempts; ++attempt) {
+    new_file created{folder / name_for(++attempts_so_far), unique_fd()};
+    created.fd = unique_fd(::open(created.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
+    if (created.fd.valid()) {
+      return created;
+    }
+    if (errno != EEXIST) {
+      return std::unexpected(errno);
+    }
+  }
+  return std::unexpected(EEXIST);
+}
+
+} // namespace posix
+
+namespace {
+
+// Follows symbolic links to the file that a write should replace. A link whose
+// target does not exist yet yields that target, so the write creates it.
+std::expected<std::filesystem::path, std::string> real_target(std::filesystem::path path) {
+  constexpr int max_links = 40;
+  for (int hop = 0; hop < max_links; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      return path;
+    }
+    // The size lstat reports can be zero or stale; a target that fills the buffer is
+    // read again with a larger one, up to the system's longest path.
+    std::string target;
+    ssize_t length = 0;
+    for (std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 256;; size *= 2) {
+      target.resize(size);
+      length = ::readlink(path.c_str(), target.data(), target.size());
+      if (length < 0 || static_cast<std::size_t>(length) < target.size()) {
+        break;
+      }
+      if (size > PATH_MAX) {
+        return failure(ENAMETOOLONG);
+      }
+    }
+    if (length < 0) {
+      return failure(errno);
+    }
+    target.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path next(target);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return failure(ELOOP);
+}
+
+// Writes `bytes` into the new temporary file, flushes it to the disk and closes it;
+// on failure the temporary is removed.
+fs_outcome fill_temporary(posix::new_file& temporary, std::string_view bytes) {
+  fs_outcome outcome = posix::write_all(temporary.fd.get(), bytes);
+  if (outcome && ::fsync(temporary.fd.get()) != 0) {
+    outcome = failure(errno);
+  }
+  if (outcome && temporary.fd.reset() != 0) {
+    outcome = failure(errno);
+  }
+  if (!outcome) {
+    temporary.fd.reset();
+    ::unlink(temporary.path.c_str());
+  }
+  return outcome;
+}
+
+// Moves the filled temporary over `target`; answers the rename's errno value, or 0.
+int rename_into_place(const posix::new_file& temporary, const std::filesystem::path& target) {
+  if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.path.c_str());
+    return code;
+  }
+  posix::sync_parent_folder(target);
+  return 0;
+}
+
+std::function<std::filesystem::path(unsigned)> temporary_names_for(const std::filesystem::path& target) {
+  return [name = target.filename(), pid = static_cast<std::uint64_t>(::getpid())](unsigned n) {
+    return temporary_file_name(name, pid, n);
+  };
+}
+
+fs_outcome create_by_rename(const std::filesystem::path& target, std::string_view bytes) {
+  // A new file gets read and write bits for everyone less the umask, as any new file.
+  auto temporary = posix::create_new_file(folder_of(target), temporary_names_for(target), 0666);
+  if (!temporary) {
+    return failure(temporary.error());
+  }
+  if (auto filled = fill_temporary(*temporary, bytes); !filled) {
+    return filled;
+  }
+  if (const int code = rename_into_place(*temporary, target); code != 0) {
+    return failure(code);
+  }
+  return {};
+}
+
+// Replaces an existing file by rename when the new file can be everything the old
+// one was; nothing when it cannot, and the file must be written in place.
+std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, const std::filesystem::path& target,
+                                            std::string_view bytes) {
+  if (existing.info.st_nlink != 1) {
+    return std::nullopt;
+  }
+  // Private until it has the old file's owner and bits.
+  auto temporary = posix::create_new_file(folder_of(target), temporary_names_for(target), 0600);
+  if (!temporary) {
+    return std::nullopt;
+  }
+  if (!posix::give_file_properties(existing, temporary->fd.get())) {
+    temporary->fd.reset();
+    ::unlink(temporary->path.c_str());
+    return std::nullopt;
+  }
+  if (auto filled = fill_temporary(*temporary, bytes); !filled) {
+    return filled;
+  }
+  const int code = rename_into_place(*temporary, target);
+  // A sticky folder refuses to let another user's file be renamed over.
+  if (code == EPERM || code == EACCES) {
+    return std::nullopt;
+  }
+  return code == 0 ? fs_outcome() : failure(code);
+}
+
+} // namespace
+
+fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
+                             const std::filesystem::path& copy_folder) {
+  if (auto usable = check_file_path(path); !usable) {
+    return usable;
+  }
+  auto target = real_target(path);
+  if (!target) {
+    return std::unexpected(std::move(target.error()));
+  }
+  posix::remove_stale_temporaries(*target);
+  struct stat named {};
+  if (::stat(target->c_str(), &named) != 0) {
+    if (errno != ENOENT) {
+      return failure(errno);
+    }
+    return create_by_rename(*target, bytes);
+  }
+  // Opening for writing is what tells whether the user may change this file; a file
+  // that cannot be read can still be replaced, though not written in place.
+  auto existing = posix::open_regular_file(*target, O_RDWR);
+  if (!existing && existing.error() == EACCES) {
+    existing = posix::open_regular_file(*target, O_WRONLY);
+  }
+  if (!existing) {
+    return failure(existing.error());
+  }
+  if (auto replaced = replace_by_rename(*existing, *target, bytes)) {
+    return *replaced;
+  }
+  return posix::write_in_place(*existing, *target, bytes, copy_folder);
+}
+
+} // namespace korvane::commands
