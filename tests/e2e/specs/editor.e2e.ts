@@ -1,11 +1,13 @@
 // The editor in the real window: it shows, takes typed text and colours code.
 
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
+import { openRecentEntry, waitForTitle, writeSettings } from "../support/workspace";
 
 const artifacts = join(dirname(fileURLToPath(import.meta.url)), "../.artifacts");
 const sample = "// greet the world\nfunction greet(name) {\n\treturn `hello, ${name}`;\n}\n";
@@ -52,8 +54,15 @@ describe("the editor", () => {
     ["dark", "dark", "screenshot-dark.png"],
     ["solarizedLight", "solarizedLight", "screenshot-solarized-light.png"],
   ])("colours a JavaScript document in the %s theme", async (_name, theme, screenshot) => {
-    app = await launchKorvane();
-    await app.browser.url(`korvane://main/index.html?theme=${theme}&language=javascript`);
+    // The theme comes from the settings file; the language from the name of the file opened.
+    const folder = mkdtempSync(join(tmpdir(), "korvane-editor-"));
+    const file = join(folder, "greet.js");
+    writeFileSync(file, "");
+    const configDir = join(folder, "config");
+    writeSettings(configDir, { theme, recentFiles: [file] });
+    app = await launchKorvane({ configDir });
+    await openRecentEntry(app, "greet.js");
+    await waitForTitle(app, "greet.js — korvane");
     const content = await typeSample(app.browser);
     expect(await content.getText()).toContain("function greet(name) {");
     expect(await app.browser.execute(() => document.documentElement.dataset.theme)).toBe(theme);
@@ -61,6 +70,7 @@ describe("the editor", () => {
     expect((await textColours(app.browser)).length).toBeGreaterThanOrEqual(3);
     mkdirSync(artifacts, { recursive: true });
     await app.browser.saveScreenshot(join(artifacts, screenshot));
+    rmSync(folder, { recursive: true, force: true });
   });
 
   it("sets the text at the default font size, family and line height", async () => {

@@ -1,16 +1,28 @@
-// The frameless main window under the page's control: title, minimise, maximise
-// (seen through the resize event), destroy, close requests from the window
-// manager, moving by a drag region, and files dropped from another program.
+// The frameless main window: its title, minimise, maximise (seen through the resize
+// event), destroy; and the page's own title bar and workspace at work on it: the window
+// buttons, moving by the title bar, closing by the button and by the window manager with the
+// unsaved-changes question, and files dropped from another program opening in the editor.
 
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
+import { buildDragSource, dragOver, type HeldDrag } from "../support/dragSource";
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
-import { poll, stop } from "../support/processes";
+import { poll } from "../support/processes";
+import {
+  answerQuestion,
+  button,
+  clickOnScreen,
+  dialogWindows,
+  editorText,
+  typeInEditor,
+  waitForEditor,
+  waitForTitle,
+  windowGeometry,
+  windowTitle,
+} from "../support/workspace";
 
 interface SeenEvent {
   name: string;
@@ -31,42 +43,28 @@ afterEach(async () => {
   app = undefined;
 });
 
-/**
- * Subscribes the page to `events` and records every event the native side sends.
- * A close request is answered by closing the window unless `cancelClose` is set.
- */
-async function recordEvents(korvane: Korvane, events: string[], cancelClose = true) {
-  await korvane.inPage(
-    async (names: string[], cancel: boolean) => {
-      const page = window as unknown as Record<string, unknown> & {
-        webkit: { messageHandlers: { korvane: { postMessage(m: unknown): Promise<unknown> } } };
-      };
-      const bridge = page.webkit.messageHandlers.korvane;
-      const seen: unknown[] = [];
-      page.seenEvents = seen;
-      const previous = page.__korvaneShellEvent as ((n: string, p: unknown) => void) | undefined;
-      page.__korvaneShellEvent = (name: string, payload: unknown) => {
-        seen.push({ name, payload });
-        previous?.(name, payload);
-        if (name === "close-requested" && !cancel)
-          void bridge.postMessage({ cmd: "shell:window.close", args: {} });
-      };
-      for (const event of names) await bridge.postMessage({ cmd: "shell:event.listen", args: { event } });
-    },
-    events,
-    cancelClose,
-  );
+/** Subscribes the page to `events` as well and records every event the native side sends. */
+async function recordEvents(korvane: Korvane, events: string[]) {
+  await korvane.inPage(async (names: string[]) => {
+    const page = window as unknown as Record<string, unknown> & {
+      webkit: { messageHandlers: { korvane: { postMessage(m: unknown): Promise<unknown> } } };
+    };
+    const bridge = page.webkit.messageHandlers.korvane;
+    const seen: unknown[] = [];
+    page.seenEvents = seen;
+    const previous = page.__korvaneShellEvent as ((n: string, p: unknown) => void) | undefined;
+    page.__korvaneShellEvent = (name: string, payload: unknown) => {
+      seen.push({ name, payload });
+      previous?.(name, payload);
+    };
+    for (const event of names) await bridge.postMessage({ cmd: "shell:event.listen", args: { event } });
+  }, events);
 }
 
 const seenEvents = (korvane: Korvane) =>
   korvane.inPage<SeenEvent[]>(() => (window as unknown as { seenEvents: unknown[] }).seenEvents);
 
-function geometry(korvane: Korvane) {
-  const text = x11("xdotool", ["getwindowgeometry", korvane.windowId]);
-  const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(text)!.map(Number);
-  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(text)!.map(Number);
-  return { x: x!, y: y!, width: width!, height: height! };
-}
+const geometry = (korvane: Korvane) => windowGeometry(korvane.windowId);
 
 describe("window control", () => {
   it("setTitle changes the title the system shows", async () => {
@@ -131,37 +129,176 @@ describe("window control", () => {
   });
 });
 
-describe("a close request from the window manager", () => {
-  it("closes at once when the page does not listen", async () => {
-    app = await launchKorvane();
-    x11("wmctrl", ["-ic", app.windowId]);
-    expect(await app.exitStatus()).toBe(0);
-  });
+/** Starts the program and waits until the workspace has the keyboard. */
+async function startEditor(): Promise<Korvane> {
+  app = await launchKorvane();
+  await waitForEditor(app);
+  return app;
+}
 
-  it("keeps the window when the page cancels it", async () => {
-    app = await launchKorvane();
-    await recordEvents(app, ["close-requested"], true);
-    x11("wmctrl", ["-ic", app.windowId]);
+/** Whether the title bar's maximise button offers to restore (the window is maximised). */
+async function offersRestore(korvane: Korvane): Promise<boolean> {
+  return korvane.browser.execute(() => {
+    const toggle = document.querySelector<HTMLButtonElement>('.titlebar button[aria-label="Restore"]');
+    return toggle?.title === "Restore" && toggle.querySelectorAll("rect").length === 2;
+  });
+}
+
+const maximized = (korvane: Korvane) => korvane.invoke<boolean>("shell:window.is_maximized");
+
+describe("the title bar", () => {
+  it("shows the program icon in the window manager", async () => {
+    const korvane = await startEditor();
     expect(
-      await poll(async () => (await seenEvents(app!)).some((e) => e.name === "close-requested"), 5000),
+      await poll(
+        () => x11("xprop", ["-id", korvane.windowId, "_NET_WM_ICON"]).includes("Icon (32 x 32)"),
+        10_000,
+      ),
     ).toBe(true);
-    // The page is still there and answers, and the window is still shown.
-    await expect(app.invoke("shell:window.is_maximized")).resolves.toBe(false);
-    expect(x11("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)])).toContain(app.windowId);
+    const icons = x11("xprop", ["-id", korvane.windowId, "_NET_WM_ICON"]);
+    for (const size of [16, 32, 48, 64, 128]) expect(icons).toContain(`Icon (${size} x ${size})`);
   });
 
-  it("closes after the page heard it and did not cancel", async () => {
-    app = await launchKorvane();
-    await recordEvents(app, ["close-requested"], false);
-    x11("wmctrl", ["-ic", app.windowId]);
-    expect(await app.exitStatus()).toBe(0);
+  it("minimises the window with its button", async () => {
+    const korvane = await startEditor();
+    await clickOnScreen(korvane, '.titlebar button[aria-label="Minimize"]');
+    expect(
+      await poll(
+        () => x11("xprop", ["-id", korvane.windowId, "_NET_WM_STATE"]).includes("_NET_WM_STATE_HIDDEN"),
+        5000,
+      ),
+    ).toBe(true);
+  });
+
+  it("maximises with its button, then offers to restore, and restores", async () => {
+    const korvane = await startEditor();
+    const toggle = await button(korvane, "Maximize");
+    expect(await toggle.getAttribute("title")).toBe("Maximize");
+    await toggle.click();
+    expect(await poll(() => maximized(korvane), 5000)).toBe(true);
+    expect(await poll(() => offersRestore(korvane), 5000)).toBe(true);
+    expect(geometry(korvane).width).toBeGreaterThan(1200);
+
+    await button(korvane, "Restore").click();
+    expect(await poll(async () => !(await maximized(korvane)), 5000)).toBe(true);
+    expect(await poll(async () => !(await offersRestore(korvane)), 5000)).toBe(true);
+    expect(await (await button(korvane, "Maximize")).getAttribute("title")).toBe("Maximize");
+  });
+
+  it("moves the window when dragged by its title, and a double-click on the title maximises and restores", async () => {
+    const korvane = await startEditor();
+    const before = geometry(korvane);
+    const grab = { x: before.x + 600, y: before.y + 16 };
+    x11("xdotool", ["mousemove", "--sync", String(grab.x), String(grab.y), "mousedown", "1"]);
+    // The page asks for the move once the pointer has travelled a few pixels with the button held;
+    // from then on the window follows the pointer.
+    let step = 0;
+    const following = await poll(() => {
+      step++;
+      x11("xdotool", ["mousemove", "--sync", String(grab.x + step * 2), String(grab.y + step)]);
+      return geometry(korvane).x !== before.x;
+    }, 10_000);
+    expect(following, "the window follows the pointer").toBe(true);
+    const release = { x: grab.x + 150, y: grab.y + 100 };
+    x11("xdotool", ["mousemove", "--sync", String(release.x), String(release.y)]);
+    x11("xdotool", ["mouseup", "1"]);
+    // The window moved with the pointer, apart from the few pixels travelled before the move began.
+    expect(
+      await poll(() => {
+        const now = geometry(korvane);
+        return now.x - before.x > 150 - 2 * step - 12 && Math.abs(now.y - before.y - 100) <= step + 12;
+      }, 5000),
+    ).toBe(true);
+
+    const doubleClickTitle = () => {
+      const at = geometry(korvane);
+      x11("xdotool", [
+        "mousemove",
+        "--sync",
+        String(at.x + 600),
+        String(at.y + 16),
+        "click",
+        "--repeat",
+        "2",
+        "--delay",
+        "80",
+        "1",
+      ]);
+    };
+    doubleClickTitle();
+    expect(await poll(() => maximized(korvane), 5000)).toBe(true);
+    expect(await poll(() => offersRestore(korvane), 5000)).toBe(true);
+    doubleClickTitle();
+    expect(await poll(async () => !(await maximized(korvane)), 5000)).toBe(true);
+    expect(await poll(async () => !(await offersRestore(korvane)), 5000)).toBe(true);
+  });
+
+  it("presses on its buttons do not move the window", async () => {
+    const korvane = await startEditor();
+    const before = geometry(korvane);
+    const minimize = await korvane.browser.execute(() => {
+      const rect = document.querySelector('.titlebar button[aria-label="Minimize"]')!.getBoundingClientRect();
+      return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+    });
+    const at = { x: before.x + Math.round(minimize.x), y: before.y + Math.round(minimize.y) };
+    x11("xdotool", ["mousemove", "--sync", String(at.x), String(at.y), "mousedown", "1"]);
+    for (let step = 1; step <= 6; step++) {
+      x11("xdotool", ["mousemove", "--sync", String(at.x - step * 10), String(at.y + step * 10)]);
+    }
+    x11("xdotool", ["mouseup", "1"]);
+    const after = geometry(korvane);
+    expect([after.x, after.y]).toEqual([before.x, before.y]);
+  });
+});
+
+describe("closing the window", () => {
+  it("the close button ends a clean window without a question", async () => {
+    const korvane = await startEditor();
+    await clickOnScreen(korvane, '.titlebar button[aria-label="Close"]');
+    expect(await korvane.exitStatus()).toBe(0);
+  });
+
+  it("the close button on unsaved changes asks; No keeps the window and the text, Yes ends it", async () => {
+    const korvane = await startEditor();
+    await typeInEditor(korvane, "not saved yet");
+    await clickOnScreen(korvane, '.titlebar button[aria-label="Close"]');
+    await answerQuestion(korvane, false);
+    expect(windowTitle(korvane)).toBe("* Untitled — korvane");
+    expect(await editorText(korvane)).toBe("not saved yet");
+
+    await clickOnScreen(korvane, '.titlebar button[aria-label="Close"]');
+    await answerQuestion(korvane, true);
+    expect(await korvane.exitStatus()).toBe(0);
+  });
+
+  it("the window manager's close ends a clean window without a question", async () => {
+    const korvane = await startEditor();
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    expect(await korvane.exitStatus()).toBe(0);
+  });
+
+  it("the window manager's close on unsaved changes asks; No keeps the window and the text", async () => {
+    const korvane = await startEditor();
+    await typeInEditor(korvane, "still here");
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    await answerQuestion(korvane, false);
+    expect(await korvane.invoke("shell:window.is_maximized")).toBe(false);
+    expect(x11("xdotool", ["search", "--onlyvisible", "--pid", String(korvane.pid)])).toContain(
+      korvane.windowId,
+    );
+    expect(await editorText(korvane)).toBe("still here");
+
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    await answerQuestion(korvane, true);
+    expect(await korvane.exitStatus()).toBe(0);
   });
 
   it("closes on the second request when the page hangs and never takes the first", async () => {
-    app = await launchKorvane();
-    await recordEvents(app, ["close-requested"], true);
+    const korvane = await startEditor();
+    // Unsaved text: a page that answered would hold the window with its question.
+    await typeInEditor(korvane, "x");
     // The pointer moving over the page makes it hang for good.
-    await app.inPage(() =>
+    await korvane.inPage(() =>
       window.addEventListener(
         "mousemove",
         () => {
@@ -170,216 +307,117 @@ describe("a close request from the window manager", () => {
         { once: true },
       ),
     );
-    x11("xdotool", ["mousemove", "--sync", "--window", app.windowId, "300", "300"]);
-    x11("xdotool", ["mousemove", "--sync", "--window", app.windowId, "320", "310"]);
+    x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "300", "300"]);
+    x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "320", "310"]);
     const answered = await Promise.race([
-      app.browser.execute(() => true),
+      korvane.browser.execute(() => true),
       new Promise<false>((resolve) => setTimeout(() => resolve(false), 3000)),
     ]).catch(() => false);
     expect(answered, "the page no longer answers").toBe(false);
-    x11("wmctrl", ["-ic", app.windowId]);
-    x11("wmctrl", ["-ic", app.windowId]);
-    expect(await app.exitStatus()).toBe(0);
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    expect(await korvane.exitStatus()).toBe(0);
   });
 
-  it("closes at once after the page's process died, and the page is loaded again", async () => {
-    app = await launchKorvane();
-    await recordEvents(app, ["close-requested"], true);
-    const webProcess = Number(x11("pgrep", ["-P", String(app.pid), "-f", "WebKitWebProcess"]).split("\n")[0]);
+  it("after the page's process died the page is loaded again and guards its new text as before", async () => {
+    const korvane = await startEditor();
+    await typeInEditor(korvane, "lost with the page");
+    await waitForTitle(korvane, "* Untitled — korvane");
+    const webProcess = Number(
+      x11("pgrep", ["-P", String(korvane.pid), "-f", "WebKitWebProcess"]).split("\n")[0],
+    );
     expect(webProcess).toBeGreaterThan(0);
     process.kill(webProcess, "SIGKILL");
-    // A new page process is started for the page loaded again.
-    expect(
-      await poll(() => {
-        try {
-          const now = x11("pgrep", ["-P", String(app!.pid), "-f", "WebKitWebProcess"]).split("\n");
-          return now.some((pid) => pid !== "" && Number(pid) !== webProcess);
-        } catch {
-          return false;
-        }
-      }, 15_000),
-    ).toBe(true);
-    x11("wmctrl", ["-ic", app.windowId]);
-    expect(await app.exitStatus()).toBe(0);
-  });
-});
-
-describe("the drag region", () => {
-  it("a press dragged along it moves the window, and a double-click maximises", async () => {
-    app = await launchKorvane();
-    // A caption strip wired the way the page's drag region is: the move starts after
-    // 4 px of travel with the primary button held; a double-click toggles maximise.
-    await app.inPage(() => {
-      const bridge = (
-        window as unknown as {
-          webkit: { messageHandlers: { korvane: { postMessage(m: unknown): unknown } } };
-        }
-      ).webkit.messageHandlers.korvane;
-      const bar = document.createElement("div");
-      bar.style.cssText = "position:fixed;top:0;left:0;right:0;height:40px;z-index:99999;background:#800";
-      document.body.append(bar);
-      const page = window as unknown as { moveAsked: boolean };
-      page.moveAsked = false;
-      let start: { x: number; y: number } | null = null;
-      bar.addEventListener(
-        "mousedown",
-        (e) => (start = e.button === 0 ? { x: e.screenX, y: e.screenY } : null),
-      );
-      window.addEventListener("mouseup", () => (start = null));
-      window.addEventListener("mousemove", (e) => {
-        if (start && (e.buttons & 1) !== 0 && Math.hypot(e.screenX - start.x, e.screenY - start.y) >= 4) {
-          start = null;
-          void Promise.resolve(bridge.postMessage({ cmd: "shell:window.start_drag", args: {} })).then(
-            () => (page.moveAsked = true),
-          );
-        }
-      });
-      bar.addEventListener(
-        "dblclick",
-        () => void bridge.postMessage({ cmd: "shell:window.toggle_maximize", args: {} }),
-      );
-    });
-    const before = geometry(app);
-    const grab = { x: before.x + 600, y: before.y + 20 };
-    x11("xdotool", ["mousemove", "--sync", String(grab.x), String(grab.y), "mousedown", "1"]);
-    x11("xdotool", ["mousemove", "--sync", String(grab.x + 10), String(grab.y + 8)]);
-    // The window manager moves the window once the page has asked for the move.
-    expect(
-      await poll(
-        () => app!.inPage<boolean>(() => (window as unknown as { moveAsked: boolean }).moveAsked),
-        5000,
-      ),
-    ).toBe(true);
-    for (let step = 2; step <= 10; step++) {
-      x11("xdotool", ["mousemove", "--sync", String(grab.x + step * 10), String(grab.y + step * 8)]);
-    }
-    x11("xdotool", ["mouseup", "1"]);
-    expect(
-      await poll(() => {
-        const now = geometry(app!);
-        return Math.abs(now.x - before.x - 100) <= 12 && Math.abs(now.y - before.y - 80) <= 12;
-      }, 5000),
-    ).toBe(true);
-
-    const moved = geometry(app);
-    x11("xdotool", [
-      "mousemove",
-      "--sync",
-      String(moved.x + 600),
-      String(moved.y + 20),
-      "click",
-      "--repeat",
-      "2",
-      "--delay",
-      "80",
-      "1",
-    ]);
-    expect(await poll(async () => (await app!.invoke("shell:window.is_maximized")) === true, 5000)).toBe(
-      true,
+    // The WebDriver session died with the page: from here on the test works the window as a user does.
+    await waitForTitle(korvane, "Untitled — korvane");
+    x11("xdotool", ["windowactivate", "--sync", korvane.windowId]);
+    const typed = await poll(
+      () => {
+        x11("xdotool", ["type", "n"]);
+        return windowTitle(korvane) === "* Untitled — korvane";
+      },
+      15_000,
+      500,
     );
+    expect(typed, "the page loaded again takes typed text").toBe(true);
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    await answerQuestion(korvane, false);
+    expect(windowTitle(korvane)).toBe("* Untitled — korvane");
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    await answerQuestion(korvane, true);
+    expect(await korvane.exitStatus()).toBe(0);
   });
 });
 
 describe("files dragged in from another program", () => {
-  const here = dirname(fileURLToPath(import.meta.url));
-  let source: ChildProcess | undefined;
   let program = "";
+  let drag: HeldDrag | undefined;
 
   beforeAll(() => {
-    program = join(work, "drag_source");
-    execFileSync("sh", [
-      "-c",
-      `cc -o '${program}' '${join(here, "../support/drag_source.c")}' $(pkg-config --cflags --libs gtk+-3.0)`,
-    ]);
+    program = buildDragSource(work);
   });
 
   afterEach(async () => {
-    await stop(source);
-    source = undefined;
+    await drag?.end();
+    drag = undefined;
   });
 
-  const drops = async (korvane: Korvane) =>
-    (await seenEvents(korvane)).filter((e) => e.name === "drag-drop").map((e) => e.payload);
-
-  /**
-   * Drags the files that the shell words `files` name from a second GTK program onto
-   * the window and drops them there, each step once the window has seen the last.
-   */
-  async function dragOnto(korvane: Korvane, files: string) {
-    source = spawn("sh", ["-c", `exec '${program}' 1420 880 ${files}`], { stdio: "ignore" });
-    let sourceWindow = "";
-    await poll(() => {
-      try {
-        sourceWindow =
-          x11("xdotool", ["search", "--onlyvisible", "--name", "^drag source$"]).split("\n")[0] ?? "";
-      } catch {
-        sourceWindow = "";
-      }
-      return sourceWindow !== "";
-    }, 10_000);
-    expect(sourceWindow).not.toBe("");
-    const from = geometry({ ...korvane, windowId: sourceWindow });
-    const to = geometry(korvane);
-    const start = { x: from.x + 80, y: from.y + 50 };
-    const end = { x: to.x + to.width / 2, y: to.y + to.height / 2 };
-
-    x11("xdotool", ["mousemove", "--sync", String(start.x), String(start.y), "mousedown", "1"]);
-    for (let step = 1; step <= 20; step++) {
-      const x = Math.round(start.x + ((end.x - start.x) * step) / 20);
-      const y = Math.round(start.y + ((end.y - start.y) * step) / 20);
-      x11("xdotool", ["mousemove", "--sync", String(x), String(y)]);
-    }
-    // The drag reaches the window when the source has caught up: keep the pointer
-    // moving a little until the window reports the files over it.
-    let nudge = 0;
-    const over = await poll(
-      async () => {
-        nudge = (nudge + 1) % 4;
-        x11("xdotool", ["mousemove", "--sync", String(end.x + nudge), String(end.y + nudge)]);
-        const seen = await drops(korvane);
-        return seen.some((e) => e.type === "enter") && seen.some((e) => e.type === "over");
-      },
-      15_000,
-      200,
+  const overlayShown = (korvane: Korvane) => () =>
+    korvane.browser.execute(
+      () => document.querySelector(".drop-overlay")?.textContent === "Drop a file to open",
     );
-    expect(over, "the window saw the drag").toBe(true);
-    x11("xdotool", ["mouseup", "1"]);
-    expect(await poll(async () => (await drops(korvane)).some((e) => e.type === "drop"), 10_000)).toBe(true);
-  }
 
-  it("arrive as enter, over and drop events with their paths while the page stays as it was", async () => {
+  it("show the drop hint while over the window, and the first of them opens on drop", async () => {
     const files = [join(work, "with space ü.txt"), join(work, "second.md")];
-    files.forEach((file) => writeFileSync(file, "dropped\n"));
+    writeFileSync(files[0]!, "dropped text\n");
+    writeFileSync(files[1]!, "# second\n");
+    const korvane = await startEditor();
+    await recordEvents(korvane, ["drag-drop"]);
 
-    app = await launchKorvane();
-    await recordEvents(app, ["drag-drop"]);
-    const pageBefore = await app.inPage(() => [location.href, document.body.innerText]);
-
-    await dragOnto(app, files.map((file) => `'${file}'`).join(" "));
-
-    const drags = await drops(app);
-    expect(drags[0]).toEqual({ type: "enter", paths: files });
-    expect(drags.some((e) => e.type === "over" && typeof (e.position as { x: number }).x === "number")).toBe(
-      true,
+    drag = await dragOver(
+      korvane,
+      program,
+      files.map((file) => `'${file}'`).join(" "),
+      overlayShown(korvane),
     );
-    expect(drags.at(-1)).toEqual({ type: "drop", paths: files });
-    expect(await app.inPage(() => [location.href, document.body.innerText])).toEqual(pageBefore);
+    drag.drop();
+    await waitForTitle(korvane, "with space ü.txt — korvane");
+    expect(await editorText(korvane)).toBe("dropped text\n");
+    expect(await korvane.browser.execute(() => document.querySelector(".drop-overlay"))).toBeNull();
+    expect(await korvane.browser.getUrl()).toBe("korvane://main/index.html");
+    const drops = (await seenEvents(korvane)).filter((e) => e.name === "drag-drop").map((e) => e.payload);
+    expect(drops.at(-1)).toEqual({ type: "drop", paths: files });
   });
 
-  it("a file whose name is not UTF-8 arrives with a path that opens it", async () => {
+  it("on unsaved changes ask first, and No keeps the text", async () => {
+    const file = join(work, "incoming.txt");
+    writeFileSync(file, "incoming\n");
+    const korvane = await startEditor();
+    await typeInEditor(korvane, "my draft");
+    drag = await dragOver(korvane, program, `'${file}'`, overlayShown(korvane));
+    drag.drop();
+    await answerQuestion(korvane, false);
+    expect(await poll(() => dialogWindows(korvane).length > 0, 1000)).toBe(false);
+    expect(windowTitle(korvane)).toBe("* Untitled — korvane");
+    expect(await editorText(korvane)).toBe("my draft");
+  });
+
+  it("a file whose name is not UTF-8 opens and is shown as it came", async () => {
     // caf\xE9.txt: the name's last letter is one Latin-1 byte.
     const name = Buffer.concat([Buffer.from(join(work, "caf")), Buffer.from([0xe9]), Buffer.from(".txt")]);
     writeFileSync(name, "café in Latin-1 clothing\n");
-
-    app = await launchKorvane();
-    await recordEvents(app, ["drag-drop"]);
-    await dragOnto(app, `"${work}/caf$(printf '\\351').txt"`);
-
-    const dropped = (await drops(app)).at(-1);
+    const korvane = await startEditor();
+    await recordEvents(korvane, ["drag-drop"]);
+    drag = await dragOver(korvane, program, `"${work}/caf$(printf '\\351').txt"`, overlayShown(korvane));
+    drag.drop();
     // The byte travels as U+EFE9 and leads back to the very same file.
-    expect(dropped).toEqual({ type: "drop", paths: [`${work}/caf\uEFE9.txt`] });
-    await expect(app.invoke("read_file", { path: (dropped!.paths as string[])[0] })).resolves.toBe(
-      "café in Latin-1 clothing\n",
+    expect(await poll(async () => (await editorText(korvane)) === "café in Latin-1 clothing\n", 10_000)).toBe(
+      true,
+    );
+    const dropped = (await seenEvents(korvane)).filter((e) => e.name === "drag-drop").at(-1);
+    expect(dropped?.payload).toEqual({ type: "drop", paths: [`${work}/caf\uEFE9.txt`] });
+    expect(await korvane.browser.execute(() => document.querySelector(".titlebar .title")?.textContent)).toBe(
+      "caf\uEFE9.txt — korvane",
     );
   });
 });

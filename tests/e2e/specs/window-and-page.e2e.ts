@@ -1,5 +1,5 @@
-// What the user sees at start: one undecorated 1200 × 800 window titled
-// "korvane", showing the page embedded in the executable, and nothing else.
+// What the user sees at start: one undecorated 1200 × 800 window, titled after the
+// untitled document, showing the page embedded in the executable, and nothing else.
 
 import { afterEach, describe, expect, it } from "vitest";
 
@@ -7,6 +7,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 
 import { startXvfb } from "../support/display";
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
+import { editorText, waitForTitle } from "../support/workspace";
 import { poll, start, stop, type Started } from "../support/processes";
 
 let app: Korvane | undefined;
@@ -16,11 +17,11 @@ afterEach(async () => {
 });
 
 describe("the main window", () => {
-  it("shows the embedded page in an undecorated 1200 × 800 window titled korvane", async () => {
+  it("shows the embedded page in an undecorated 1200 × 800 window titled after the untitled document", async () => {
     app = await launchKorvane();
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
     expect(await app.browser.getTitle()).toBe("korvane");
-    expect(x11("xdotool", ["getwindowname", app.windowId])).toBe("korvane");
+    await waitForTitle(app, "Untitled — korvane");
     const geometry = x11("xdotool", ["getwindowgeometry", app.windowId]);
     expect(geometry).toContain("Geometry: 1200x800");
     // The Motif hints carry the decorations flag: 0 means no frame at all.
@@ -31,7 +32,8 @@ describe("the main window", () => {
   it("ignores a file path given on the command line", async () => {
     app = await launchKorvane({ args: ["/etc/hostname"] });
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
-    expect(x11("xdotool", ["getwindowname", app.windowId])).toBe("korvane");
+    await waitForTitle(app, "Untitled — korvane");
+    expect(await editorText(app)).toBe("");
   });
 
   it("cannot be made smaller than 600 × 400", async () => {

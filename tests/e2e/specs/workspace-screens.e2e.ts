@@ -1,0 +1,144 @@
+// The editor as a user sees it, captured from the test display with the compositor's own
+// drawing (rounded corners and translucency over the desktop): a dark and a light theme with a
+// file open, the recent-files dropdown open, and files dragged over the window. The pictures go
+// to tests/e2e/.artifacts; docs/ keeps copies of them.
+
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+
+import { buildDragSource, dragOver } from "../support/dragSource";
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { button, openRecentEntry, waitForEditor, waitForTitle, writeSettings } from "../support/workspace";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const artifacts = join(here, "../.artifacts");
+
+const sample = `// Greets everyone on the list, one line each.
+import { readFile } from "node:fs/promises";
+
+const greeting = "Hello";
+
+export async function greetAll(path) {
+  const names = (await readFile(path, "utf8")).split("\\n");
+  for (const name of names.filter(Boolean)) {
+    console.log(\`\${greeting}, \${name}!\`);
+  }
+  return names.length;
+}
+`;
+
+let app: Korvane | undefined;
+let folder: string;
+let shooter: string;
+let dragSource: string;
+
+beforeAll(() => {
+  folder = mkdtempSync(join(tmpdir(), "korvane-screens-"));
+  mkdirSync(artifacts, { recursive: true });
+  shooter = join(folder, "window_shot");
+  execFileSync("sh", [
+    "-c",
+    `cc -o '${shooter}' '${join(here, "../support/window_shot.c")}' $(pkg-config --cflags --libs gtk+-3.0)`,
+  ]);
+  dragSource = buildDragSource(folder);
+});
+
+afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+afterEach(async () => {
+  await app?.end();
+  app = undefined;
+});
+
+/** Starts the editor in `theme` with greet.js among the recent files, and opens it. */
+async function showSample(theme: string): Promise<Korvane> {
+  const file = join(folder, "projects", "greeter", "greet.js");
+  mkdirSync(dirname(file), { recursive: true });
+  writeFileSync(file, sample);
+  const notes = join(folder, "notes", "2024 planning — ideas.md");
+  mkdirSync(dirname(notes), { recursive: true });
+  writeFileSync(notes, "# Ideas\n");
+  const configDir = join(folder, `config-${theme}`);
+  writeSettings(configDir, {
+    theme,
+    recentFiles: [file, notes, "C:\\Users\\mika\\Documents\\letters\\to the editor.txt"],
+  });
+  app = await launchKorvane({ configDir });
+  await waitForEditor(app);
+  await openRecentEntry(app, "greet.js");
+  await waitForTitle(app, "greet.js — korvane");
+  return app;
+}
+
+/** Saves the window as the display shows it and answers the file's path. */
+function shoot(korvane: Korvane, name: string): string {
+  const text = x11("xdotool", ["getwindowgeometry", korvane.windowId]);
+  const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(text)!;
+  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(text)!;
+  const file = join(artifacts, name);
+  x11(shooter, [x!, y!, width!, height!, file]);
+  expect(statSync(file).size).toBeGreaterThan(10_000);
+  return file;
+}
+
+/** Puts the cursor on a line of the sample, so the status bar has something to say. */
+async function placeCursor(korvane: Korvane): Promise<void> {
+  await korvane.browser.execute(() => {
+    const line = [...document.querySelectorAll(".cm-line")].find((node) =>
+      node.textContent?.includes("console.log"),
+    );
+    line?.scrollIntoView();
+  });
+  const line = (await korvane.browser.$$(".cm-line"))[8]!;
+  await line.click();
+  await korvane.browser.keys("End");
+}
+
+describe("screens of the editor", () => {
+  it.each([
+    ["dark", "screenshot-dark.png"],
+    ["light", "screenshot-light.png"],
+  ])("the whole window in the %s theme", async (theme, name) => {
+    const korvane = await showSample(theme);
+    await placeCursor(korvane);
+    const status = await korvane.browser.execute(
+      () => document.querySelector(".statusbar")?.textContent ?? "",
+    );
+    expect(status).toMatch(/Ln 9, Col \d+/);
+    expect(status).toContain("JavaScript");
+    expect(await korvane.browser.execute(() => document.documentElement.dataset.theme)).toBe(theme);
+    shoot(korvane, name);
+  });
+
+  it("the recent-files dropdown", async () => {
+    const korvane = await showSample("dark");
+    await (await button(korvane, "Recent ▾")).click();
+    const rows = await korvane.browser.$$(".recent-dropdown button");
+    expect(rows).toHaveLength(3);
+    expect(await rows[2]!.getAttribute("title")).toBe(
+      "C:\\Users\\mika\\Documents\\letters\\to the editor.txt",
+    );
+    shoot(korvane, "screenshot-recent.png");
+  });
+
+  it("files dragged over the window", async () => {
+    const korvane = await showSample("dark");
+    const drag = await dragOver(
+      korvane,
+      dragSource,
+      `'${join(folder, "notes", "2024 planning — ideas.md")}'`,
+      () => korvane.browser.execute(() => !!document.querySelector(".drop-overlay")),
+    );
+    try {
+      shoot(korvane, "screenshot-drop.png");
+      drag.drop();
+      await waitForTitle(korvane, "2024 planning — ideas.md — korvane");
+    } finally {
+      await drag.end();
+    }
+  });
+});
