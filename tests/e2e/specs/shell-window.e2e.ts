@@ -17,11 +17,13 @@ import {
   clickOnScreen,
   dialogWindows,
   editorText,
+  openRecentEntry,
   typeInEditor,
   waitForEditor,
   waitForTitle,
   windowGeometry,
   windowTitle,
+  writeSettings,
 } from "../support/workspace";
 
 interface SeenEvent {
@@ -129,9 +131,11 @@ describe("window control", () => {
   });
 });
 
-/** Starts the program and waits until the workspace has the keyboard. */
-async function startEditor(): Promise<Korvane> {
-  app = await launchKorvane();
+/** Starts the program (with `settings` in its settings file) and waits until the workspace has the keyboard. */
+async function startEditor(settings?: Record<string, unknown>): Promise<Korvane> {
+  const configDir = mkdtempSync(join(work, "config-"));
+  if (settings) writeSettings(configDir, settings);
+  app = await launchKorvane({ configDir });
   await waitForEditor(app);
   return app;
 }
@@ -157,6 +161,27 @@ describe("the title bar", () => {
     ).toBe(true);
     const icons = x11("xprop", ["-id", korvane.windowId, "_NET_WM_ICON"]);
     for (const size of [16, 32, 48, 64, 128]) expect(icons).toContain(`Icon (${size} x ${size})`);
+  });
+
+  it("cuts a long title with an ellipsis and keeps its buttons inside the window", async () => {
+    const name = `${"a rather long file name ".repeat(9)}end.txt`;
+    const file = join(work, name);
+    writeFileSync(file, "x");
+    const korvane = await startEditor({ recentFiles: [file] });
+    await openRecentEntry(korvane, name);
+    await waitForTitle(korvane, `${name} — korvane`);
+    const layout = await korvane.browser.execute(() => {
+      const title = document.querySelector<HTMLElement>(".titlebar .title")!;
+      const close = document.querySelector('.titlebar button[aria-label="Close"]')!.getBoundingClientRect();
+      return {
+        cut: title.scrollWidth > title.clientWidth && getComputedStyle(title).textOverflow === "ellipsis",
+        closeRight: close.right,
+        closeHeight: close.height,
+        width: window.innerWidth,
+      };
+    });
+    // The close button ends at the window's 1 px border and fills the 32 px bar above its 1 px line.
+    expect(layout).toEqual({ cut: true, closeRight: 1199, closeHeight: 31, width: 1200 });
   });
 
   it("minimises the window with its button", async () => {
