@@ -110,7 +110,7 @@ void answer_call(const bridge_state& state, JSCValue* message, const std::shared
     return;
   }
   auto args = adopt(jsc_value_object_get_property(message, "args"));
-  const jsc_command_args arguments(*command, args.get());
+  const auto arguments = std::make_shared<const jsc_command_args>(*command, args.get());
   if (!state.router(*command, arguments, answer)) {
     answer(std::unexpected(command_not_found(*command)));
   }

@@ -4,6 +4,7 @@
 // value or rejected with its error text.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,10 @@
 
 namespace korvane::shell::gtk {
 
-/// Routes one call to whoever answers it: returns false when nobody does.
-using call_router = std::function<bool(std::string_view name, const command_args& args, const reply_fn& reply)>;
+/// Routes one call to whoever answers it: returns false when nobody does. The
+/// arguments are shared so that a call answered later may keep reading them.
+using call_router =
+    std::function<bool(std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply)>;
 
 /// True when the page at `address` may call: its address begins with one of
 /// `trusted_prefixes` (our own origin followed by "/", or the development server's).

@@ -112,7 +112,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   }
   install_navigation_lock(view_, trusted_prefixes(ctx), &new_window_request_);
   install_bridge(content_manager_.get(), view_, trusted_prefixes(ctx),
-                 [this](std::string_view name, const command_args& args, const reply_fn& reply) {
+                 [this](std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply) {
                    return route(name, args, reply);
                  });
   if (automation) {
@@ -145,20 +145,25 @@ void main_window::show() {
   }
 }
 
-bool main_window::route(std::string_view name, const command_args& args, const reply_fn& reply) {
+bool main_window::route(std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply) {
   if (!name.starts_with("shell:")) {
-    auto result = handler_ ? handler_(name, args) : std::nullopt;
-    if (!result) {
+    if (!handler_) {
       return false;
     }
-    reply(std::move(*result));
+    // Commands touch the disk: they run on the worker, so the window keeps answering.
+    commands_.post(
+        args,
+        [handler = handler_, command = std::string(name)](const command_args& read) { return handler(command, read); },
+        [reply, command = std::string(name)](command_worker::outcome result) {
+          reply(result ? std::move(*result) : command_result(std::unexpected(command_not_found(command))));
+        });
     return true;
   }
-  if (handle_window_call(name, args, reply)) {
+  if (handle_window_call(name, *args, reply)) {
     return true;
   }
   for (const auto& service : services_) {
-    if (service->handle(name, args, reply)) {
+    if (service->handle(name, *args, reply)) {
       return true;
     }
   }

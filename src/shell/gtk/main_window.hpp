@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/application.hpp"
+#include "shell/gtk/command_worker.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/service.hpp"
 
@@ -32,7 +33,7 @@ public:
   [[nodiscard]] GtkWindow* window() const { return window_; }
 
 private:
-  bool route(std::string_view name, const command_args& args, const reply_fn& reply);
+  bool route(std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply);
   bool handle_window_call(std::string_view name, const command_args& args, const reply_fn& reply);
   void emit(std::string_view event, const nlohmann::json& payload);
   void emit_close_request();
@@ -56,6 +57,7 @@ private:
   service_host host_;
   std::function<void(const std::string&)> new_window_request_;
   std::vector<std::unique_ptr<service>> services_;
+  command_worker commands_;
   std::map<std::string, int, std::less<>> listeners_;
   bool close_confirmed_ = false;
   bool close_request_unheard_ = false; // sent to the page, which has not yet taken it

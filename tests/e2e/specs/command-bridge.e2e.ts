@@ -138,6 +138,32 @@ describe("the command bridge", () => {
   });
 });
 
+describe("long commands", () => {
+  it("leave the window answering while a 100 MB file is read, and the text arrives whole", async () => {
+    app = await launchKorvane();
+    const path = join(folder, "big.txt");
+    const line = "0123456789abcdef".repeat(6) + "\n"; // 97 bytes
+    writeFileSync(path, line.repeat(Math.ceil((100 * 1024 * 1024) / line.length)));
+    const expectedLength = readFileSync(path).length;
+    const order = await app.inPage(async (file: string) => {
+      const bridge = (
+        window as unknown as {
+          webkit: { messageHandlers: { korvane: { postMessage(m: unknown): Promise<unknown> } } };
+        }
+      ).webkit.messageHandlers.korvane;
+      const finished: string[] = [];
+      const reading = bridge.postMessage({ cmd: "read_file", args: { path: file } }).then((text) => {
+        finished.push(`read ${(text as string).length}`);
+      });
+      await bridge.postMessage({ cmd: "shell:window.is_maximized", args: {} });
+      finished.push("window answered");
+      await reading;
+      return finished;
+    }, path);
+    expect(order).toEqual(["window answered", `read ${expectedLength}`]);
+  });
+});
+
 describe("who may call the bridge", () => {
   // Each frame's own document tries to write a marker file through the bridge and
   // then tells the page it tried; a frame that never runs never tells.
