@@ -23,6 +23,7 @@ test: build
 	@$(MAKE) --no-print-directory native-test windows-check ui-test e2e
 	@RUNS=1 bench/startup.sh
 	@node bench/editor-typing.mjs 1 5
+	@node bench/workspace.mjs 1 10
 
 lint: build
 	@scripts/lint.sh
@@ -61,6 +62,7 @@ e2e: build
 bench: build
 	@bench/startup.sh
 	@node bench/editor-typing.mjs
+	@node bench/workspace.mjs
 
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \

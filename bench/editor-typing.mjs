@@ -1,6 +1,7 @@
 // Typing on a 10 MB document in the editor view's full configuration, inside jsdom.
-// Prints medians of the per-keystroke work: the transaction with and without an onchange
-// listener (which receives the whole text), and the whole-text string on its own.
+// Prints medians of the per-keystroke work: the transaction with the workspace's listeners (an
+// edit report without the text, and the cursor), with an onchange listener (which receives the
+// whole text), and the whole-text string on its own. bench/workspace.mjs measures the real window.
 // jsdom lays nothing out, so paint is not included; the figures are the script-side share.
 // Run from the repository root: node bench/editor-typing.mjs [megabytes] [keystrokes]
 import { performance } from "node:perf_hooks";
@@ -69,6 +70,7 @@ function typeInto(view, count) {
 }
 
 let calls = 0;
+let edits = 0;
 let kept = "";
 const text = makeDocument(megabytes * 1024 * 1024);
 console.log(
@@ -78,6 +80,8 @@ console.log(
 for (const [label, settings, callbacks] of [
   ["no listeners", {}, {}],
   ["cursor listener only", {}, { oncursorchange: () => calls++ }],
+  // What the workspace listens to: an edit without its text, and the cursor.
+  ["onedit + cursor (the workspace)", {}, { onedit: () => void (edits += 1), oncursorchange: () => calls++ }],
   // The workspace stores the text; a string it only keeps may stay a lazy rope in V8.
   ["onchange (text kept) + cursor", {}, { onchange: (t) => void (kept = t), oncursorchange: () => calls++ }],
   // Reading a character flattens the string, as any use of its contents would.
@@ -104,9 +108,11 @@ for (const [label, settings, callbacks] of [
   });
   typeInto(view, 20);
   calls = 0;
+  edits = 0;
   const samples = typeInto(view, keystrokes);
   if ((callbacks.onchange || callbacks.oncursorchange) && calls !== keystrokes)
     throw new Error(`${label}: ${calls} reports`);
+  if (callbacks.onedit && edits !== keystrokes) throw new Error(`${label}: ${edits} edit reports`);
   console.log(
     `${label.padEnd(36)} median ${median(samples).toFixed(3)} ms, max ${Math.max(...samples).toFixed(3)} ms`,
   );
