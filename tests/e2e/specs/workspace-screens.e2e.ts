@@ -1,7 +1,7 @@
 // The editor as a user sees it, captured from the test display with the compositor's own
 // drawing (rounded corners and translucency over the desktop): a dark and a light theme with a
 // file open, the recent-files dropdown open, and files dragged over the window. The pictures go
-// to tests/e2e/.artifacts; docs/ keeps copies of them.
+// to tests/e2e/.artifacts as window-*.png; docs/screenshot-*.png are copies of them.
 
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -100,8 +100,8 @@ async function placeCursor(korvane: Korvane): Promise<void> {
 
 describe("screens of the editor", () => {
   it.each([
-    ["dark", "screenshot-dark.png"],
-    ["light", "screenshot-light.png"],
+    ["dark", "window-dark.png"],
+    ["light", "window-light.png"],
   ])("the whole window in the %s theme", async (theme, name) => {
     const korvane = await showSample(theme);
     await placeCursor(korvane);
@@ -122,7 +122,7 @@ describe("screens of the editor", () => {
     expect(await rows[2]!.getAttribute("title")).toBe(
       "C:\\Users\\mika\\Documents\\letters\\to the editor.txt",
     );
-    shoot(korvane, "screenshot-recent.png");
+    shoot(korvane, "window-recent.png");
   });
 
   it("files dragged over the window", async () => {
@@ -134,7 +134,7 @@ describe("screens of the editor", () => {
       () => korvane.browser.execute(() => !!document.querySelector(".drop-overlay")),
     );
     try {
-      shoot(korvane, "screenshot-drop.png");
+      shoot(korvane, "window-drop.png");
       drag.drop();
       await waitForTitle(korvane, "2024 planning — ideas.md — korvane");
     } finally {
