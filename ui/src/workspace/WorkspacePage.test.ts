@@ -119,12 +119,16 @@ describe("the workspace page", () => {
     expect(statusItems().slice(0, 5)).toEqual(["Untitled •", "|", "Ln 2, Col 6", "|", "11 chars"]);
   });
 
-  it("writes the character count with the locale's digit grouping", async () => {
+  it.each([
+    ["en-US", "1,234,567 chars"],
+    ["de-DE", "1.234.567 chars"],
+  ])("writes the character count with the digit grouping of the system locale %s", async (tag, shown) => {
+    const language = vi.spyOn(navigator, "language", "get").mockReturnValue(tag);
     await showPage();
     typeText(editorView(), "x".repeat(1234567));
     flushSync();
-    expect(statusItems()[4]).toBe(`${new Intl.NumberFormat().format(1234567)} chars`);
-    expect(statusItems()[4]).toBe("1,234,567 chars");
+    expect(statusItems()[4]).toBe(shown);
+    language.mockRestore();
   });
 
   it("saves a CR LF file opened and saved without edits with LF line ends", async () => {
