@@ -184,6 +184,49 @@ describe("the title bar", () => {
     expect(layout).toEqual({ cut: true, closeRight: 1199, closeHeight: 31, width: 1200 });
   });
 
+  it("colours a hovered button: Close red with a white icon, the others in the theme's hover colour", async () => {
+    const korvane = await startEditor();
+    const hover = (name: string) => {
+      const at = geometry(korvane);
+      const offset = { Minimize: 46 * 2 + 23, Close: 23 }[name]!;
+      x11("xdotool", ["mousemove", "--sync", String(at.x + at.width - offset), String(at.y + 16)]);
+    };
+    const look = (name: string) =>
+      korvane.browser.execute((label: string) => {
+        const button = document.querySelector(`.titlebar button[aria-label="${label}"]`)!;
+        const style = getComputedStyle(button);
+        const hoverColour = getComputedStyle(document.documentElement).getPropertyValue(
+          "--toolbar-button-hover-bg",
+        );
+        return {
+          background: style.backgroundColor,
+          colour: style.color,
+          opacity: style.opacity,
+          hoverColour,
+        };
+      }, name);
+    hover("Close");
+    expect(
+      await poll(async () => {
+        const now = await look("Close");
+        return (
+          now.background === "rgb(232, 17, 35)" && now.colour === "rgb(255, 255, 255)" && now.opacity === "1"
+        );
+      }, 5000),
+    ).toBe(true);
+    hover("Minimize");
+    // The dark theme's hover colour, #313244.
+    expect(
+      await poll(async () => {
+        const now = await look("Minimize");
+        return (
+          now.hoverColour.trim() === "#313244" && now.background === "rgb(49, 50, 68)" && now.opacity === "1"
+        );
+      }, 5000),
+    ).toBe(true);
+    expect((await look("Close")).opacity).not.toBe("1");
+  });
+
   it("minimises the window with its button", async () => {
     const korvane = await startEditor();
     await clickOnScreen(korvane, '.titlebar button[aria-label="Minimize"]');

@@ -382,6 +382,29 @@ describe("Open", () => {
   });
 });
 
+describe("dialogs that fail", () => {
+  it("a question that cannot be shown counts as No, and a file dialog that cannot be shown as cancelled", async () => {
+    host.files.set("/a.txt", "a");
+    await started();
+    await workspace.openPath("/a.txt");
+    type("mine");
+    const refuse = host.answer.bind(host);
+    host.answer = async (call) => {
+      if (call.cmd.startsWith("shell:dialog.ask") || call.cmd.startsWith("shell:dialog.save")) {
+        throw new Error("no display");
+      }
+      return refuse(call);
+    };
+    await workspace.newDocument();
+    await workspace.requestClose();
+    await workspace.saveDocumentAs();
+    expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/a.txt", true, 1]);
+    expect(host.named("shell:window.destroy")).toEqual([]);
+    expect(host.named("write_file")).toEqual([]);
+    expect(host.named("shell:dialog.message")).toEqual([]);
+  });
+});
+
 describe("recent entries", () => {
   it("close the dropdown first, ask on a dirty document, and open the entry on Yes", async () => {
     host.storedSettings = { recentFiles: ["/r/one.txt", "/r/two.txt"] };
