@@ -57,11 +57,6 @@ const questionTitle = "korvane";
 const saveExtensions = "txt md js ts html css py rs json".split(" ");
 const openExtensions = "txt md js ts jsx tsx html css py rs json yaml yml".split(" ");
 
-/** Runs `action` once the browser has laid out the next frame (the editor view is new by then). */
-function nextFrame(action: () => void): void {
-  requestAnimationFrame(() => action());
-}
-
 /** The workspace's state and actions; one per window. */
 export class Workspace {
   /** Path of the open file; null while untitled. */
@@ -104,11 +99,6 @@ export class Workspace {
 
   constructor(panels: PanelAvailability) {
     this.#panels = panels;
-  }
-
-  /** The current interface language. */
-  get language(): Language {
-    return this.#locale.current;
   }
 
   /** The file name of the document, or the untitled text. */
@@ -159,7 +149,7 @@ export class Workspace {
     void (async () => {
       await this.loadSettings();
       if (stopped) return;
-      nextFrame(() => this.editor?.focus());
+      requestAnimationFrame(() => this.editor?.focus());
       for (const subscribe of [
         () => onCloseRequested((event) => this.handleCloseRequest(event)),
         () => onDragDrop((event) => this.handleDragDrop(event)),
@@ -274,7 +264,8 @@ export class Workspace {
     this.content = text;
     this.isDirty = false;
     this.editorKey++;
-    nextFrame(() => this.editor?.focus());
+    // On the next frame the new editor view exists.
+    requestAnimationFrame(() => this.editor?.focus());
   }
 
   /** New: after the unsaved-changes question, an empty untitled document in a new editor view. */
