@@ -21,7 +21,8 @@ fail() {
 }
 
 # Files and folders: exactly the listed files, and their parent folders.
-listing=$(dpkg-deb -c "$deb" | awk '{ path = $6; sub(/^\./, "", path); print $1, $2, path }')
+# The root folder itself, which some tools list as "./", is no folder of the package.
+listing=$(dpkg-deb -c "$deb" | awk '{ path = $6; sub(/^\./, "", path); if (path != "/") print $1, $2, path }')
 expected_files=$(grep -v '^#' packaging/package-files.txt | sort)
 actual_files=$(grep -v '^d' <<< "$listing" | sort)
 if [[ $actual_files != "$expected_files" ]]; then
