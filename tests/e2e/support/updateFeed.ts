@@ -28,6 +28,8 @@ export interface Route {
   endless?: boolean;
   /** The answer waits until this settles. */
   after?: Promise<void>;
+  /** Drops the connection without an answer, as a network that went away does. */
+  hangUp?: boolean;
 }
 
 /** The two signing keys of a run: the one the program trusts, and a stranger's. */
@@ -96,6 +98,10 @@ export async function startUpdateFeed(): Promise<UpdateFeed> {
     requests.push(path);
     const route = routes.get(path);
     void (route?.after ?? Promise.resolve()).then(() => {
+      if (route?.hangUp) {
+        request.socket.destroy();
+        return;
+      }
       response.writeHead(route?.status ?? 404, route?.headers);
       if (route?.endless) streamEndlessly(response, (bytes) => (streamed += bytes));
       else response.end(route?.body ?? "not here");
