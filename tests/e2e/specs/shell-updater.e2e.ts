@@ -7,123 +7,39 @@
 // does: "korvane <version> <platform>".
 
 import { execFileSync } from "node:child_process";
-import { createHash } from "node:crypto";
-import {
-  chmodSync,
-  copyFileSync,
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from "node:fs";
-import { createServer, type Server, type ServerResponse } from "node:http";
-import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
-import { korvaneBinary, launchKorvane, type Korvane } from "../support/korvane";
+import { launchKorvane, type Korvane } from "../support/korvane";
 import { freePort, poll } from "../support/processes";
+import {
+  copyProgram,
+  digest,
+  otherPlatform,
+  platform,
+  startUpdateFeed,
+  type SignOptions,
+  type SigningKey,
+  type UpdateFeed,
+} from "../support/updateFeed";
 
-const platform = process.arch === "arm64" ? "linux-aarch64" : "linux-x86_64";
-const otherPlatform = platform === "linux-x86_64" ? "linux-aarch64" : "linux-x86_64";
-/** A body streamed in 64 KiB pieces until the client hangs up, or this many bytes. */
-const endlessBound = 256 * 1024 * 1024;
-
-let work: string;
-let server: Server;
+let feed: UpdateFeed;
 let feedBase: string;
-/** What the loopback server answers, by path. */
-interface Route {
-  status: number;
-  body?: Buffer | string;
-  headers?: Record<string, string>;
-  /** Streams without end (up to `endlessBound`) instead of sending `body`. */
-  endless?: boolean;
-}
-const routes = new Map<string, Route>();
-/** Bytes the server wrote for endless answers. */
-let streamed = 0;
-
-/** Writes 64 KiB pieces as fast as the client takes them, until it goes away. */
-function streamEndlessly(response: ServerResponse) {
-  const piece = Buffer.alloc(64 * 1024, " ");
-  let sent = 0;
-  const more = () => {
-    while (sent < endlessBound && !response.destroyed) {
-      sent += piece.length;
-      streamed += piece.length;
-      if (!response.write(piece)) return;
-    }
-    if (!response.destroyed) response.end();
-  };
-  response.on("drain", more);
-  more();
-}
+let routes: UpdateFeed["routes"];
 
 beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "korvane-updates-"));
-  for (const name of ["release", "other"]) {
-    execFileSync("minisign", ["-G", "-W", "-p", join(work, `${name}.pub`), "-s", join(work, `${name}.key`)], {
-      stdio: "ignore",
-    });
-  }
-  server = createServer((request, response) => {
-    const route = routes.get(request.url ?? "");
-    response.writeHead(route?.status ?? 404, route?.headers);
-    if (route?.endless) streamEndlessly(response);
-    else response.end(route?.body ?? "not here");
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  feedBase = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  feed = await startUpdateFeed();
+  feedBase = feed.base;
+  routes = feed.routes;
 });
 
 afterAll(async () => {
-  await new Promise((resolve) => server.close(resolve));
-  rmSync(work, { recursive: true, force: true });
+  await feed.close();
 });
 
-interface SignOptions {
-  /** Signs the whole file instead of its hash. */
-  legacy?: boolean;
-  /** The release the trusted comment names; the offered 0.2.0 for this platform unless given. */
-  signedAs?: string;
-}
-
-/** Signs `file` with a key of this run, naming the release in the trusted comment. */
-function signature(file: string, key: "release" | "other", options: SignOptions = {}): string {
-  const { legacy = false, signedAs = `korvane 0.2.0 ${platform}` } = options;
-  execFileSync(
-    "minisign",
-    [
-      "-S",
-      ...(legacy ? ["-l"] : []),
-      "-s",
-      join(work, `${key}.key`),
-      "-m",
-      file,
-      "-x",
-      `${file}.minisig`,
-      "-t",
-      signedAs,
-    ],
-    { stdio: "ignore" },
-  );
-  return readFileSync(`${file}.minisig`).toString("base64");
-}
-
-function manifest(version: string, packagePath: string, packageSignature: string): string {
-  return JSON.stringify({
-    version,
-    notes: "Faster start",
-    pub_date: "2026-12-01T10:00:00Z",
-    platforms: { [platform]: { url: `${feedBase}${packagePath}`, signature: packageSignature } },
-  });
-}
-
-const digest = (path: string) => createHash("sha256").update(readFileSync(path)).digest("hex");
+const signature = (file: string, key: SigningKey, options?: SignOptions) => feed.sign(file, key, options);
+const manifest = (version: string, packagePath: string, packageSignature: string) =>
+  feed.manifest(version, packagePath, packageSignature);
 
 let app: Korvane | undefined;
 let appFolder: string;
@@ -132,16 +48,8 @@ let marker: string;
 let newProgram: string;
 
 beforeEach(() => {
-  routes.clear();
-  streamed = 0;
-  appFolder = mkdtempSync(join(work, "app-"));
-  executable = join(appFolder, "korvane");
-  copyFileSync(korvaneBinary, executable);
-  chmodSync(executable, 0o755);
-  marker = join(appFolder, "restarted");
-  // The "new version" is a small program that leaves a mark when it runs.
-  newProgram = join(appFolder, "new-korvane");
-  writeFileSync(newProgram, `#!/bin/sh\necho "new version ran" > '${marker}'\n`);
+  feed.reset();
+  ({ folder: appFolder, executable, marker, newProgram } = copyProgram(feed.work));
 });
 
 afterEach(async () => {
@@ -149,12 +57,12 @@ afterEach(async () => {
   app = undefined;
 });
 
-async function launch(feed = `${feedBase}/latest.json`, key = "release") {
+async function launch(feedAddress = `${feedBase}/latest.json`, key: SigningKey = "release") {
   app = await launchKorvane({
     binary: executable,
     env: {
-      KORVANE_TEST_UPDATE_FEED: feed,
-      KORVANE_TEST_UPDATE_PUBKEY: readFileSync(join(work, `${key}.pub`)).toString("base64"),
+      KORVANE_TEST_UPDATE_FEED: feedAddress,
+      KORVANE_TEST_UPDATE_PUBKEY: feed.publicKey(key),
     },
   });
   return app;
@@ -230,16 +138,17 @@ describe("installing an update", () => {
   });
 
   it("refuses to install a version the check did not offer", async () => {
+    routes.set("/pkg", { status: 200, body: readFileSync(newProgram) });
+    const before = digest(executable);
+    const korvane = await launch();
+    // The page's own update check may run meanwhile; until the feed answers, none can offer 0.2.0.
+    await expect(
+      korvane.invoke("shell:updater.download_and_install", { update: { version: "0.2.0" } }),
+    ).rejects.toMatch(/not offered/);
     routes.set("/latest.json", {
       status: 200,
       body: manifest("0.2.0", "/pkg", signature(newProgram, "release")),
     });
-    routes.set("/pkg", { status: 200, body: readFileSync(newProgram) });
-    const before = digest(executable);
-    const korvane = await launch();
-    await expect(
-      korvane.invoke("shell:updater.download_and_install", { update: { version: "0.2.0" } }),
-    ).rejects.toMatch(/not offered/);
     await korvane.invoke("shell:updater.check");
     await expect(
       korvane.invoke("shell:updater.download_and_install", { update: { version: "9.9.9" } }),
@@ -331,7 +240,7 @@ const badReleases: BadRelease[] = [
     },
     failsAt: "install",
     error: /sent more than 128 MiB/,
-    afterwards: () => expect(streamed).toBeLessThan(192 * 1024 * 1024),
+    afterwards: () => expect(feed.streamed()).toBeLessThan(192 * 1024 * 1024),
   },
   {
     name: "a malformed manifest",
@@ -352,7 +261,7 @@ const badReleases: BadRelease[] = [
     error: /sent more than 1 MiB/,
     // The program stopped reading at its cap; the server wrote little more than
     // what the loopback connection buffers.
-    afterwards: () => expect(streamed).toBeLessThan(64 * 1024 * 1024),
+    afterwards: () => expect(feed.streamed()).toBeLessThan(64 * 1024 * 1024),
   },
   {
     name: "a manifest that announces more than 1 MiB",
@@ -414,10 +323,10 @@ const badReleases: BadRelease[] = [
 
 describe("a bad release", () => {
   it.each(badReleases)("($name) is an error and leaves the program's file unchanged", async (bad) => {
-    const feed = await bad.serve();
+    const feedAddress = await bad.serve();
     const before = digest(executable);
     const mode = statSync(executable).mode;
-    const korvane = await launch(feed);
+    const korvane = await launch(feedAddress);
 
     const checked = korvane.invoke<{ version: string } | null>("shell:updater.check");
     if (bad.failsAt === "check") {

@@ -3,19 +3,15 @@
 // file open, the recent-files dropdown open, and files dragged over the window. The pictures go
 // to tests/e2e/.artifacts as window-*.png; docs/screenshot-*.png are copies of them.
 
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { buildDragSource, dragOver } from "../support/dragSource";
-import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { launchKorvane, type Korvane } from "../support/korvane";
+import { buildWindowShooter, shootWindow } from "../support/windowShot";
 import { button, openRecentEntry, waitForEditor, waitForTitle, writeSettings } from "../support/workspace";
-
-const here = dirname(fileURLToPath(import.meta.url));
-const artifacts = join(here, "../.artifacts");
 
 const sample = `// Greets everyone on the list, one line each.
 import { readFile } from "node:fs/promises";
@@ -38,12 +34,7 @@ let dragSource: string;
 
 beforeAll(() => {
   folder = mkdtempSync(join(tmpdir(), "korvane-screens-"));
-  mkdirSync(artifacts, { recursive: true });
-  shooter = join(folder, "window_shot");
-  execFileSync("sh", [
-    "-c",
-    `cc -o '${shooter}' '${join(here, "../support/window_shot.c")}' $(pkg-config --cflags --libs gtk+-3.0)`,
-  ]);
+  shooter = buildWindowShooter(folder);
   dragSource = buildDragSource(folder);
 });
 
@@ -75,15 +66,7 @@ async function showSample(theme: string): Promise<Korvane> {
 }
 
 /** Saves the window as the display shows it and answers the file's path. */
-function shoot(korvane: Korvane, name: string): string {
-  const text = x11("xdotool", ["getwindowgeometry", korvane.windowId]);
-  const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(text)!;
-  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(text)!;
-  const file = join(artifacts, name);
-  x11(shooter, [x!, y!, width!, height!, file]);
-  expect(statSync(file).size).toBeGreaterThan(10_000);
-  return file;
-}
+const shoot = (korvane: Korvane, name: string) => shootWindow(korvane, shooter, name);
 
 /** Puts the cursor on a line of the sample, so the status bar has something to say. */
 async function placeCursor(korvane: Korvane): Promise<void> {

@@ -124,6 +124,9 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
       LANG: "C.UTF-8",
       LC_ALL: "C.UTF-8",
       LANGUAGE: "",
+      // The page checks for updates 3 s after start: unless a test serves a feed, that check
+      // goes to a closed port on this machine and never to the network.
+      KORVANE_TEST_UPDATE_FEED: "http://127.0.0.1:9/latest.json",
       ...options.env,
     },
   });

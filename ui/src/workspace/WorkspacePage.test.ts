@@ -91,6 +91,7 @@ describe("the workspace page", () => {
       "Save As (Ctrl+Shift+S)",
       "Recent",
       "Find (Ctrl+F)",
+      "Help (F1)",
     ]);
     expect(toolbarButton("Recent ▾")).toBeDefined();
     expect(statusItems()).toEqual([
@@ -230,5 +231,52 @@ describe("the workspace page", () => {
     outside.focus();
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", cancelable: true }));
     expect(editorView().hasFocus).toBe(true);
+  });
+});
+
+describe("the help panel in the page", () => {
+  const helpDialog = () => document.querySelector<HTMLElement>("[role=dialog][aria-label=Help]");
+  const pressKey = (element: EventTarget, init: KeyboardEventInit) =>
+    element.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
+
+  it("opens from the ? button over the whole window, and its close button closes it", async () => {
+    await showPage();
+    const help = target.querySelector<HTMLButtonElement>(".toolbar button[aria-label=Help]");
+    expect(help?.textContent?.trim()).toBe("?");
+    help?.click();
+    flushSync();
+    const backdrop = helpDialog()?.parentElement;
+    expect(backdrop?.parentElement).toBe(target);
+    expect(target.querySelector(".app")?.contains(backdrop ?? null)).toBe(false);
+    expect(editorView().hasFocus).toBe(true);
+    document.querySelector<HTMLButtonElement>(".help-close")?.click();
+    flushSync();
+    expect(helpDialog()).toBeNull();
+  });
+
+  it("opens on F1 and closes on the workspace's Escape while the editor keeps the keyboard", async () => {
+    await showPage();
+    pressKey(editorView().contentDOM, { key: "F1" });
+    flushSync();
+    expect(helpDialog()).not.toBeNull();
+    pressKey(editorView().contentDOM, { key: "Escape" });
+    flushSync();
+    expect(helpDialog()).toBeNull();
+  });
+
+  it("keeps Ctrl+S pressed inside the panel from saving, and closes on Escape there", async () => {
+    await showPage();
+    typeText(editorView(), "unsaved");
+    pressKey(window, { key: "F1" });
+    flushSync();
+    const close = document.querySelector<HTMLButtonElement>(".help-close")!;
+    close.focus();
+    pressKey(close, { key: "s", ctrlKey: true });
+    await settle();
+    expect(calls.filter((call) => call.cmd === "shell:dialog.save" || call.cmd === "write_file")).toEqual([]);
+    pressKey(close, { key: "Escape" });
+    flushSync();
+    expect(helpDialog()).toBeNull();
+    expect(text(".titlebar .title")).toBe("* Untitled — korvane");
   });
 });

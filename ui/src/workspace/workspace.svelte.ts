@@ -31,6 +31,7 @@ import {
   type MirroredSettings,
 } from "./settings";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { scheduleUpdateFlow } from "./updateFlow";
 
 /** The editor view's operations the workspace uses. */
 export interface EditorHandle {
@@ -123,8 +124,9 @@ export class Workspace {
   /**
    * Starts the workspace in the window: the theme, radii, caret class and window title follow
    * the state from now on; the key handler is installed; the stored settings are loaded; the
-   * editor view gets the focus; then close requests and file drops are taken. Answers a
-   * function that undoes all of it, also when called before the start has finished.
+   * editor view gets the focus; the update offer is timed (also when the settings could not be
+   * read); then close requests and file drops are taken. Answers a function that undoes all of
+   * it, also when called before the start has finished.
    */
   start(): () => void {
     const cleanups: Unsubscribe[] = [];
@@ -150,6 +152,12 @@ export class Workspace {
       await this.loadSettings();
       if (stopped) return;
       requestAnimationFrame(() => this.editor?.focus());
+      keep(
+        scheduleUpdateFlow({
+          text: (key, params) => this.#text(key, params),
+          confirmRestart: async () => !this.isDirty || (await this.#askQuit()),
+        }),
+      );
       for (const subscribe of [
         () => onCloseRequested((event) => this.handleCloseRequest(event)),
         () => onDragDrop((event) => this.handleDragDrop(event)),
