@@ -61,7 +61,7 @@ describe("the main window", () => {
       helpers.push(start("xfwm4", ["--compositor=on"], { env }));
       const onDisplay = (command: string, args: string[]) =>
         execFileSync(command, args, { env, encoding: "utf8" }).trim();
-      expect(await poll(() => onDisplay("sh", ["-c", "wmctrl -m || true"]).includes("Xfwm4"), 10_000)).toBe(
+      expect(await poll(() => onDisplay("sh", ["-c", "wmctrl -m || true"]).includes("Xfwm4"), 30_000)).toBe(
         true,
       );
       app = await launchKorvane({ env: { DISPLAY: xvfb.display } });

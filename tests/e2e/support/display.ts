@@ -43,7 +43,7 @@ export default async function setup(project: TestProject) {
     display = xvfb.display;
     const env = { ...process.env, DISPLAY: display };
     started.push(start("openbox", ["--sm-disable"], { env }));
-    if (!(await poll(() => commandSucceeds("wmctrl", ["-m"], display), 10_000))) {
+    if (!(await poll(() => commandSucceeds("wmctrl", ["-m"], display), 30_000))) {
       throw new Error("the window manager did not start");
     }
     started.push(start("xcompmgr", [], { env }));
