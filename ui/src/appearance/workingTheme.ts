@@ -12,9 +12,9 @@ export type WindowEffect = "none" | "acrylic";
 /** The background opacity Frost starts with when the opacity stood at 100. */
 export const frostOpacity = 80;
 
-/** A copy of a theme that shares nothing with it. */
+/** A copy of a theme that shares nothing with it (a theme is JSON data, also when held as reactive state). */
 export function copyTheme(theme: ThemeRecord): ThemeRecord {
-  return structuredClone(theme);
+  return JSON.parse(JSON.stringify(theme)) as ThemeRecord;
 }
 
 /** A copy of `theme` with one colour replaced. */
