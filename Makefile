@@ -1,10 +1,13 @@
-# korvane: `make run` starts the editor, `make test` runs every check.
+# korvane: `make run` starts the editor, `make test` runs every check, `make package`
+# builds the Debian package.
 # Both install whatever is missing first (Debian packages, npm packages).
 
 BUILD_DIR := build
+# The Debian package's own build: no tests, Debian's flags, updates left to the package manager.
+PACKAGE_DIR := $(BUILD_DIR)/package
 JOBS := $(shell nproc)
 
-.PHONY: all deps build run test lint native-test windows-check ui-test e2e bench format clean
+.PHONY: all deps build run test lint native-test windows-check ui-test e2e bench format clean package package-check
 
 all: build
 
@@ -20,7 +23,7 @@ run: build
 
 test: build
 	@scripts/lint.sh
-	@$(MAKE) --no-print-directory native-test windows-check ui-test e2e
+	@$(MAKE) --no-print-directory native-test windows-check ui-test package-check e2e
 	@RUNS=1 bench/startup.sh
 	@node bench/editor-typing.mjs 1 5
 	@node bench/workspace.mjs 1 10
@@ -55,8 +58,17 @@ windows-check: deps
 ui-test: deps
 	@cd ui && npx vitest run
 
-e2e: build
+# The end-to-end tests run the package's program too, extracted to a folder of its own.
+e2e: build package
 	@cd tests/e2e && dbus-run-session -- npx vitest run
+
+# build/package/korvane_<version>_<arch>.deb; install it with apt install ./<that file>.
+package: deps
+	@packaging/build-package.sh $(PACKAGE_DIR)
+
+# The package's files, version, desktop entry and AppStream metadata, and lintian.
+package-check: package
+	@packaging/check-package.sh $(PACKAGE_DIR)
 
 # Benchmarks print figures; they never pass or fail on a timing.
 bench: build

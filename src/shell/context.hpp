@@ -27,7 +27,7 @@ struct window_options {
 
 /// Where updates come from and which key signs them.
 struct updater_options {
-  std::string feed;       ///< HTTPS address of the release manifest
+  std::string feed;       ///< HTTPS address of the release manifest; empty: no updates
   std::string public_key; ///< minisign public key file, as base64 text
 };
 

@@ -37,15 +37,24 @@ std::string_view path_of(std::string_view url) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
+/// An HTTPS address whose path names the release manifest.
+bool is_manifest_address(std::string_view feed) {
+  return check_fetch_address(feed) && starts_with_https(feed) && path_of(feed).ends_with("/latest.json");
+}
+
 std::string chosen(const std::string& built_in, const char* test_value, bool automation) {
   return automation && test_value != nullptr && *test_value != '\0' ? std::string(test_value) : built_in;
 }
 
 } // namespace
 
+bool updates_on(const update_settings& settings) {
+  return !settings.feed.empty();
+}
+
 std::expected<void, std::string> check_update_settings(const update_settings& settings) {
   const auto& feed = settings.feed;
-  if (!check_fetch_address(feed) || !starts_with_https(feed) || !path_of(feed).ends_with("/latest.json")) {
+  if (updates_on(settings) && !is_manifest_address(feed)) {
     return std::unexpected("the update feed \"" + feed + "\" is not an HTTPS address ending in /latest.json");
   }
   if (auto key = parse_public_key_base64(settings.public_key); !key) {
@@ -56,6 +65,9 @@ std::expected<void, std::string> check_update_settings(const update_settings& se
 
 update_settings effective_update_settings(const update_settings& built_in, const char* test_feed,
                                           const char* test_public_key, bool automation) {
+  if (!updates_on(built_in)) {
+    return built_in;
+  }
   return {chosen(built_in.feed, test_feed, automation), chosen(built_in.public_key, test_public_key, automation)};
 }
 

@@ -68,6 +68,20 @@ TEST(effective_update_settings, the_test_feed_and_key_count_only_under_automatio
   }
 }
 
+TEST(effective_update_settings, a_build_without_updates_keeps_them_off_whatever_the_test_variables_say) {
+  // A package build has an empty feed: the package manager updates that copy, so
+  // not even a test feed may make it fetch or replace itself.
+  const update_settings off{"", "built-in key"};
+  for (const bool automation : {true, false}) {
+    for (const char* test_feed : {"http://127.0.0.1:9/latest.json", "", static_cast<const char*>(nullptr)}) {
+      const auto settings = effective_update_settings(off, test_feed, "test key", automation);
+      EXPECT_EQ(settings.feed, "") << "automation " << automation << ", test feed "
+                                   << (test_feed ? test_feed : "(unset)");
+      EXPECT_EQ(settings.public_key, off.public_key) << "automation " << automation;
+    }
+  }
+}
+
 TEST(effective_update_settings, the_automation_decision_and_the_settings_together_ignore_a_near_miss_flag) {
   // The updater asks the flag rule, then the settings rule: a flag that is almost
   // "1" leaves the built-in feed in force.
@@ -118,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         settings_case{"another_file", "https://updates.korvane.app/latest.txt", good_key, "ending in /latest.json"},
         settings_case{"name_only_in_the_query", "https://updates.korvane.app/?f=/latest.json", good_key,
                       "ending in /latest.json"},
-        settings_case{"empty_feed", "", good_key, "update feed"},
+        settings_case{"empty_feed_turns_updates_off", "", good_key, ""},
+        settings_case{"blank_feed", " ", good_key, "update feed"},
+        settings_case{"feed_of_a_newline", "\n", good_key, "update feed"},
+        settings_case{"empty_feed_with_a_bad_key", "", "%%% not base64 %%%", "public key is unusable"},
         settings_case{"key_not_base64", good_feed, "%%% not base64 %%%", "public key is unusable"},
         settings_case{"key_base64_of_garbage", good_feed, base64("hello, world"), "public key is unusable"},
         settings_case{"key_base64_of_a_truncated_key", good_feed,

@@ -6,7 +6,9 @@
 // Under WebDriver (KORVANE_AUTOMATION=1) the environment variables
 // KORVANE_TEST_UPDATE_FEED and KORVANE_TEST_UPDATE_PUBKEY replace the built-in
 // feed and key, so that tests can serve and sign releases on a loopback server.
-// Without automation they are ignored.
+// Without automation they are ignored. A build with an empty feed (one made for a
+// package manager, which updates that copy) never looks for updates: every check
+// answers "no update" without touching the network, test variables or not.
 
 #include <cstdlib>
 #include <optional>
@@ -31,6 +33,7 @@ constexpr guint idle_timeout_seconds = 30;
 
 struct updater_state {
   std::string product;
+  bool updates_on = false;
   std::string feed;
   std::expected<updater::public_key, std::string> key;
   std::string version;
@@ -59,6 +62,7 @@ public:
         {host.ctx->updater.feed, host.ctx->updater.public_key}, std::getenv("KORVANE_TEST_UPDATE_FEED"),
         std::getenv("KORVANE_TEST_UPDATE_PUBKEY"), automation_requested());
     state_->product = host.ctx->product_name;
+    state_->updates_on = updater::updates_on(settings);
     state_->feed = settings.feed;
     state_->key = updater::parse_public_key_base64(settings.public_key);
     state_->version = host.ctx->version;
@@ -80,6 +84,10 @@ public:
 
 private:
   void check(const reply_fn& reply) {
+    if (!state_->updates_on) {
+      reply(nlohmann::json(nullptr));
+      return;
+    }
     auto state = state_;
     fetch(state->session.get(), state->feed, manifest_fetch_limits, [state, reply](fetch_result body) {
       if (!body) {

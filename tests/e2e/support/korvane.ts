@@ -25,6 +25,8 @@ export interface LaunchOptions {
   args?: string[];
   /** Another executable to run (a copy of build/korvane, say). */
   binary?: string;
+  /** The folder the program starts in; the test runner's own when absent. */
+  cwd?: string;
 }
 
 /** One running korvane and its WebDriver session. */
@@ -109,6 +111,7 @@ export async function launchKorvane(options: LaunchOptions = {}): Promise<Korvan
   const exitFile = join(runDir, "exit-status");
   const port = await freePort();
   const driver: Started = start("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    cwd: options.cwd,
     env: {
       ...process.env,
       DISPLAY: inject("display"),

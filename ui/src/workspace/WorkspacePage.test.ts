@@ -39,6 +39,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.restoreAllMocks();
   if (page) unmount(page);
   page = undefined;
   document.body.replaceChildren();
@@ -124,12 +125,11 @@ describe("the workspace page", () => {
     ["en-US", "1,234,567 chars"],
     ["de-DE", "1.234.567 chars"],
   ])("writes the character count with the digit grouping of the system locale %s", async (tag, shown) => {
-    const language = vi.spyOn(navigator, "language", "get").mockReturnValue(tag);
+    vi.spyOn(navigator, "language", "get").mockReturnValue(tag);
     await showPage();
     typeText(editorView(), "x".repeat(1234567));
     flushSync();
     expect(statusItems()[4]).toBe(shown);
-    language.mockRestore();
   });
 
   it("saves a CR LF file opened and saved without edits with LF line ends", async () => {
@@ -142,6 +142,14 @@ describe("the workspace page", () => {
     await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));
     await vi.waitFor(() => expect(files.get("/w/crlf.txt")).toBe("one\ntwo\n"));
+  });
+
+  it("shows the character count with the default grouping when the system's language tag names no locale", async () => {
+    vi.spyOn(navigator, "language", "get").mockReturnValue("c");
+    await showPage();
+    typeText(editorView(), "x".repeat(1234567));
+    flushSync();
+    expect(statusItems()[4]).toMatch(/^1\D?234\D?567 chars$/);
   });
 
   it("keeps the same editor view through Save As to a .rs name and names the language Rust", async () => {
