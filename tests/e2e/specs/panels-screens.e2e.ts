@@ -1,7 +1,7 @@
 // The settings panel and the theme editor as a user sees them, captured from the test display
 // with the compositor's drawing: each panel in a dark and a light theme, both panels at once, and
 // the frost effect over a desktop. The pictures go to tests/e2e/.artifacts as window-*.png;
-// docs/screenshot-*.png are copies of them.
+// docs/screenshot-*.png are copies of them (the opacity one comes from settings-panel.e2e.ts).
 
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
