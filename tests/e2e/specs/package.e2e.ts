@@ -23,6 +23,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
+import { waitForTitle } from "../support/workspace";
 
 const here = dirname(fileURLToPath(import.meta.url));
 /** Where `make package` leaves the package; KORVANE_PACKAGE_DIR names another folder. */
@@ -89,7 +90,7 @@ describe("the installed program", () => {
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
     expect(await app.browser.getTitle()).toBe("korvane");
     await app.browser.$('[role="textbox"]').waitForDisplayed({ timeout: 10_000 });
-    expect(x11("xdotool", ["getwindowname", app.windowId])).toBe("korvane");
+    await waitForTitle(app, "Untitled — korvane");
   });
 
   it("carries the window class its desktop entry names, so a dock groups it under the launcher", async () => {

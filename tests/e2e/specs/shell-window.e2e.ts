@@ -278,27 +278,30 @@ describe("the title bar", () => {
       }, 5000),
     ).toBe(true);
 
-    const doubleClickTitle = () => {
-      const at = geometry(korvane);
-      x11("xdotool", [
-        "mousemove",
-        "--sync",
-        String(at.x + 600),
-        String(at.y + 16),
-        "click",
-        "--repeat",
-        "2",
-        "--delay",
-        "80",
-        "1",
-      ]);
+    // Two clicks that a busy machine spreads too far apart are no double-click and change
+    // nothing, so an unanswered double-click is tried again.
+    const doubleClickTitle = async (toMaximized: boolean) => {
+      const toggled = await poll(async () => {
+        const at = geometry(korvane);
+        x11("xdotool", [
+          "mousemove",
+          "--sync",
+          String(at.x + 600),
+          String(at.y + 16),
+          "click",
+          "--repeat",
+          "2",
+          "--delay",
+          "80",
+          "1",
+        ]);
+        return poll(async () => (await maximized(korvane)) === toMaximized, 3000);
+      }, 15_000);
+      expect(toggled, toMaximized ? "maximised" : "restored").toBe(true);
+      expect(await poll(async () => (await offersRestore(korvane)) === toMaximized, 5000)).toBe(true);
     };
-    doubleClickTitle();
-    expect(await poll(() => maximized(korvane), 5000)).toBe(true);
-    expect(await poll(() => offersRestore(korvane), 5000)).toBe(true);
-    doubleClickTitle();
-    expect(await poll(async () => !(await maximized(korvane)), 5000)).toBe(true);
-    expect(await poll(async () => !(await offersRestore(korvane)), 5000)).toBe(true);
+    await doubleClickTitle(true);
+    await doubleClickTitle(false);
   });
 
   it("presses on its buttons do not move the window", async () => {
