@@ -62,6 +62,8 @@ export class ThemeEditorModel {
   /** The window's theme as last seen here: the record given at the start, followed or reported. */
   #shown: ThemeRecord;
   readonly #report: (theme: ThemeRecord) => void;
+  /** Set when the panel goes away: a load or import that ends later changes nothing. */
+  #closed = false;
 
   /** Starts from a copy of the window's theme; `report` hears every change of the working theme. */
   constructor(current: ThemeRecord, report: (theme: ThemeRecord) => void) {
@@ -79,6 +81,7 @@ export class ThemeEditorModel {
   }
 
   #change(theme: ThemeRecord): void {
+    if (this.#closed) return;
     this.working = theme;
     this.#shown = theme;
     this.#report(theme);
@@ -93,6 +96,11 @@ export class ThemeEditorModel {
       },
       () => undefined,
     );
+  }
+
+  /** The panel went away: nothing that ends afterwards reaches the window any more. */
+  close(): void {
+    this.#closed = true;
   }
 
   /** Lists the theme store again; a failure empties the list. */

@@ -321,6 +321,20 @@ describe("theme files", () => {
     });
   });
 
+  it("leaves the window's theme alone when a load ends after the panel went away", async () => {
+    let answer: (text: string) => void = () => undefined;
+    installFakeBridge((call) =>
+      call.cmd === "load_custom_theme" ? new Promise<string>((resolve) => (answer = resolve)) : null,
+    );
+    const editor = editorOn(nord);
+    const loading = editor.load("Frost.korvane-theme.json");
+    await settle();
+    editor.close();
+    answer(fixture);
+    await loading;
+    expect(reported).toEqual([]);
+  });
+
   it("asks before deleting, naming the whole file; No keeps the file", async () => {
     store.set("Work.korvane-theme.json", fixture);
     const editor = editorOn(nord);
