@@ -1,11 +1,13 @@
 import { flushSync, mount, unmount } from "svelte";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { translate } from "../i18n/catalog";
 import { setLocale } from "../i18n/locale";
 import SettingsPanel from "./SettingsPanel.svelte";
 
 const mounted: ReturnType<typeof mount>[] = [];
+
+beforeEach(() => setLocale("en"));
 
 afterEach(() => {
   for (const component of mounted.splice(0)) unmount(component);
