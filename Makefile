@@ -27,6 +27,7 @@ test: build
 	@RUNS=1 bench/startup.sh
 	@node bench/editor-typing.mjs 1 5
 	@node bench/workspace.mjs 1 10
+	@node bench/settings-slider.mjs 1
 
 lint: build
 	@scripts/lint.sh
@@ -75,6 +76,7 @@ bench: build
 	@bench/startup.sh
 	@node bench/editor-typing.mjs
 	@node bench/workspace.mjs
+	@node bench/settings-slider.mjs
 
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \

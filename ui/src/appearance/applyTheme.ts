@@ -3,9 +3,9 @@ import { colorKeys, type ColorKey, type ThemeRecord } from "./themes";
 /** The backdrop filter that frosts whatever shows through translucent backgrounds. */
 export const frostFilter = "blur(16px) saturate(1.5)";
 
-/** Only these backgrounds take the opacity; text, borders and the rest stay as stored. */
-const translucentKeys: ReadonlySet<ColorKey> = new Set(["editorBg", "toolbarBg", "statusbarBg"]);
-const translucent = colorKeys.filter(({ key }) => translucentKeys.has(key));
+/** Only these backgrounds take an opacity; text, borders and the rest stay as stored. */
+export const translucentColorKeys: readonly ColorKey[] = ["editorBg", "toolbarBg", "statusbarBg"];
+const translucent = colorKeys.filter(({ key }) => translucentColorKeys.includes(key));
 
 /**
  * The two lower-case hex digits of an opacity percent as alpha: round(opacity × 2.55) in double

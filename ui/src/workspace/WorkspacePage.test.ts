@@ -72,7 +72,7 @@ const toolbarButton = (label: string) =>
 const statusItems = () => [...target.querySelectorAll(".statusbar span")].map((span) => span.textContent);
 
 describe("the workspace page", () => {
-  it("lays out title bar, toolbar, editor and status bar, without buttons for panels that do not exist", async () => {
+  it("lays out title bar, toolbar, editor and status bar, with the settings button and no help button yet", async () => {
     await showPage();
     const app = target.querySelector(".app");
     expect([...(app?.children ?? [])].map((child) => child.className.split(" ")[0])).toEqual([
@@ -91,6 +91,7 @@ describe("the workspace page", () => {
       "Save As (Ctrl+Shift+S)",
       "Recent",
       "Find (Ctrl+F)",
+      "Settings (Ctrl+,)",
       "Help (F1)",
     ]);
     expect(toolbarButton("Recent ▾")).toBeDefined();
@@ -278,5 +279,131 @@ describe("the help panel in the page", () => {
     flushSync();
     expect(helpDialog()).toBeNull();
     expect(text(".titlebar .title")).toBe("* Untitled — korvane");
+  });
+});
+
+// The settings panel and the theme editor inside the page: how they open, share the side panel
+// area, and what their reports do to the window and the settings file.
+
+const settingsButton = () =>
+  target.querySelector<HTMLButtonElement>('.toolbar button[aria-label="Settings"]')!;
+const panelNames = () =>
+  [...target.querySelectorAll(".side-panels > *")].map((panel) => panel.className.split(" ")[0]);
+const saves = () =>
+  calls
+    .filter((call) => call.cmd === "save_settings")
+    .map((call) => call.args.settings as Record<string, unknown>);
+const rootVariable = (name: string) => document.documentElement.style.getPropertyValue(name);
+
+function press(element: Element | null | undefined): void {
+  (element as HTMLElement).click();
+  flushSync();
+}
+
+function settingsRow(label: string): HTMLElement {
+  return [...target.querySelectorAll<HTMLElement>(".settings-panel .row")].find(
+    (row) => row.querySelector(".label")?.textContent === label,
+  )!;
+}
+
+function pressCtrlComma(): void {
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: ",", ctrlKey: true, cancelable: true }));
+  flushSync();
+}
+
+describe("the side panels in the workspace", () => {
+  it("opens the settings panel with the ⚙ button, highlighted while open, and closes it with ×", async () => {
+    await showPage();
+    expect(panelNames()).toEqual([]);
+    press(settingsButton());
+    expect(panelNames()).toEqual(["settings-panel"]);
+    expect(settingsButton().classList.contains("active")).toBe(true);
+    expect(target.querySelector("[role=separator]")).not.toBeNull();
+    press(target.querySelector('.settings-panel button[aria-label="Close"]'));
+    expect(panelNames()).toEqual([]);
+    expect(settingsButton().classList.contains("active")).toBe(false);
+  });
+
+  it("stores, applies and saves each setting at once; the stepper at 32 still saves", async () => {
+    stored = { fontSize: 32 };
+    await showPage();
+    press(settingsButton());
+    press(settingsRow("Font size").querySelector('[aria-label="increase"]'));
+    press(settingsRow("Word wrap").querySelector('[role="switch"]'));
+    const select = settingsRow("Theme").querySelector("select")!;
+    select.value = "nord";
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    flushSync();
+    expect(saves().map((record) => [record.fontSize, record.wordWrap, record.theme])).toEqual([
+      [32, false, "dark"],
+      [32, true, "dark"],
+      [32, true, "nord"],
+    ]);
+    expect([document.documentElement.dataset.theme, rootVariable("--editor-bg")]).toEqual([
+      "nord",
+      "#2e3440",
+    ]);
+    expect(settingsRow("Word wrap").querySelector(".on")).not.toBeNull();
+  });
+
+  it("swaps the settings panel for the theme editor, and shows both with Ctrl+, settings above", async () => {
+    await showPage();
+    press(settingsButton());
+    press(settingsRow("Customize theme").querySelector("button"));
+    expect(panelNames()).toEqual(["theme-editor"]);
+    pressCtrlComma();
+    expect(panelNames()).toEqual(["settings-panel", "theme-editor"]);
+    expect(target.querySelector(".side-panels")!.classList.contains("both")).toBe(true);
+    pressCtrlComma();
+    expect(panelNames()).toEqual(["theme-editor"]);
+    press(settingsButton());
+    expect(panelNames()).toEqual(["settings-panel"]);
+  });
+
+  it("takes the theme editor's theme as custom without saving, and follows a built-in chosen beside it", async () => {
+    await showPage();
+    pressCtrlComma();
+    press(settingsRow("Customize theme").querySelector("button"));
+    pressCtrlComma();
+    const before = saves().length;
+    press(target.querySelector<HTMLButtonElement>('.theme-editor .base[title="Dracula"]'));
+    const select = settingsRow("Theme").querySelector("select")!;
+    expect([select.options.length, select.value]).toEqual([12, "custom"]);
+    expect([document.documentElement.dataset.theme, rootVariable("--editor-bg")]).toEqual([
+      "custom",
+      "#282a36",
+    ]);
+    expect(saves().length).toBe(before);
+    select.value = "light";
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    flushSync();
+    expect(select.options.length).toBe(11);
+    expect(target.querySelector<HTMLInputElement>("#theme-name")!.value).toBe("korvane Light");
+    expect(saves().at(-1)!.theme).toBe("light");
+  });
+
+  it("frosts the window while Frost is on and clears the frost with None", async () => {
+    await showPage();
+    press(settingsButton());
+    press(settingsRow("Customize theme").querySelector("button"));
+    const effect = (name: string) =>
+      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor .choice")].find(
+        (b) => b.textContent === name,
+      );
+    press(effect("Frost"));
+    expect([rootVariable("--backdrop-filter"), rootVariable("--editor-bg")]).toEqual([
+      "blur(20px) saturate(1.6)",
+      "#1e1e2ecc",
+    ]);
+    press(effect("None"));
+    expect([rootVariable("--backdrop-filter"), rootVariable("--editor-bg")]).toEqual(["", "#1e1e2eff"]);
+  });
+
+  it("switches the language from the panel and saves it", async () => {
+    await showPage();
+    press(settingsButton());
+    press([...settingsRow("Language").querySelectorAll("button")].find((b) => b.textContent === "JA"));
+    expect(target.querySelector(".settings-panel .header .title")?.textContent).toBe("設定");
+    expect(saves().at(-1)!.language).toBe("ja");
   });
 });

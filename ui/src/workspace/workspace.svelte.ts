@@ -4,9 +4,10 @@
 
 import { fromStore } from "svelte/store";
 
-import { applyCursorBlink, applyTheme, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
+import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
 import { effectiveThemeId } from "../appearance/effectiveTheme";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
+import { applyWindowTheme } from "../appearance/windowTheme";
 import { languageFromPath } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
@@ -135,7 +136,7 @@ export class Workspace {
 
     keep(
       $effect.root(() => {
-        $effect(() => applyTheme(this.theme, this.settings.uiOpacity));
+        $effect(() => applyWindowTheme(this.theme, this.settings.uiOpacity));
         $effect(() => applyUiRadius(this.settings.uiRadius));
         $effect(() => applyWindowRadius(this.settings.windowRadius));
         $effect(() => applyCursorBlink(this.settings.cursorBlink));
