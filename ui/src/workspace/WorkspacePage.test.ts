@@ -72,7 +72,7 @@ const toolbarButton = (label: string) =>
 const statusItems = () => [...target.querySelectorAll(".statusbar span")].map((span) => span.textContent);
 
 describe("the workspace page", () => {
-  it("lays out title bar, toolbar, editor and status bar, with the settings button and no help button yet", async () => {
+  it("lays out title bar, toolbar, editor and status bar, with the settings and help buttons", async () => {
     await showPage();
     const app = target.querySelector(".app");
     expect([...(app?.children ?? [])].map((child) => child.className.split(" ")[0])).toEqual([
@@ -143,6 +143,26 @@ describe("the workspace page", () => {
     await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));
     await vi.waitFor(() => expect(files.get("/w/crlf.txt")).toBe("one\ntwo\n"));
+  });
+
+  it("starts the status figures afresh for an opened file and for New, whatever the last view showed", async () => {
+    files.set("/w/crlf.txt", "one\r\ntwo\r\n");
+    stored = { recentFiles: ["/w/crlf.txt"] };
+    await showPage();
+    typeText(editorView(), "typed\nbefore");
+    flushSync();
+    expect(statusItems().slice(2, 5)).toEqual(["Ln 2, Col 7", "|", "12 chars"]);
+    toolbarButton("Recent ▾")?.click();
+    flushSync();
+    target.querySelector<HTMLButtonElement>(".recent-dropdown .entry")?.click();
+    await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
+    flushSync();
+    expect(statusItems().slice(2, 5)).toEqual(["Ln 1, Col 1", "|", "8 chars"]);
+    expect(editorView().state.doc.length).toBe(8);
+    toolbarButton("New")?.click();
+    await vi.waitFor(() => expect(text(".titlebar .title")).toBe("Untitled — korvane"));
+    flushSync();
+    expect(statusItems().slice(2, 5)).toEqual(["Ln 1, Col 1", "|", "0 chars"]);
   });
 
   it("shows the character count with the default grouping when the system's language tag names no locale", async () => {

@@ -272,6 +272,9 @@ export class Workspace {
     this.filePath = path;
     this.content = text;
     this.isDirty = false;
+    // The new view reports nothing until the user moves or types: the status bar starts from its
+    // cursor at the start and its length, which counts a CR LF pair as one line break.
+    this.handleCursor(1, 1, text.length - countCrLf(text));
     this.editorKey++;
     // On the next frame the new editor view exists.
     requestAnimationFrame(() => this.editor?.focus());
@@ -495,4 +498,11 @@ export class Workspace {
         return this.stepFontSize(-1);
     }
   }
+}
+
+/** How many CR LF pairs `text` holds; indexOf keeps this cheap on a document of many megabytes. */
+function countCrLf(text: string): number {
+  let count = 0;
+  for (let at = text.indexOf("\r\n"); at !== -1; at = text.indexOf("\r\n", at + 2)) count++;
+  return count;
 }
