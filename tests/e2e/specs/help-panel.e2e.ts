@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { openSettings, panelButton } from "../support/panels";
 import { poll } from "../support/processes";
 import { buildWindowShooter, shootWindow } from "../support/windowShot";
 import {
@@ -124,6 +125,43 @@ describe("the help panel", () => {
     expect((await dialogLog(korvane)).map((dialog) => [dialog.kind, dialog.answered])).toEqual([
       ["save", "queued"],
     ]);
+  });
+
+  it("follows a switch to Japanese made while it is open: every text but the badge, key caps and footer", async () => {
+    const korvane = await start();
+    await openSettings(korvane);
+    // The help panel takes no keyboard focus: with the focus on the JA button, as a keyboard user
+    // leaves it, Enter switches the language under the open panel.
+    const japaneseButton = await panelButton(korvane, "settings-panel", "JA");
+    await korvane.browser.execute((element: HTMLElement) => element.focus(), japaneseButton);
+    expect(await korvane.browser.execute(() => document.activeElement?.textContent)).toBe("JA");
+    await korvane.browser.keys("F1");
+    await waitForHelp(korvane, true);
+    const texts = () =>
+      korvane.browser.execute(() => {
+        const dialog = document.querySelector('[role="dialog"]')!;
+        const pick = (css: string) => [...dialog.querySelectorAll(css)].map((element) => element.textContent);
+        return {
+          translated: [
+            dialog.getAttribute("aria-label"),
+            dialog.querySelector(".help-close")!.getAttribute("aria-label"),
+            ...pick(".help-title, .section-title, .shortcut-description, .feature-text"),
+          ],
+          kept: pick(".key, .badge, .help-label"),
+        };
+      });
+    const english = await texts();
+    expect(english.translated.slice(0, 3)).toEqual(["Help", "Close", "Help"]);
+
+    await korvane.browser.keys("Enter");
+    expect(await poll(async () => (await texts()).translated[0] === "ヘルプ", 5000)).toBe(true);
+    const japanese = await texts();
+    expect(japanese.kept).toEqual(english.kept);
+    expect(japanese.translated).toHaveLength(english.translated.length);
+    const unchanged = english.translated.filter((text, index) => japanese.translated[index] === text);
+    expect(unchanged).toEqual([]);
+    expect(japanese.kept).toContain("korvane");
+    expect(japanese.kept).toContain("\u2212");
   });
 
   it("is pictured over the editor", async () => {

@@ -170,10 +170,11 @@ describe("the settings panel", () => {
       }, slider);
       await dragSlider(korvane, slider, 40);
 
-      const steps = await korvane.inPage<number[]>(
-        () => (window as unknown as { opacitySteps: number[] }).opacitySteps,
-      );
-      expect(steps.at(-1)).toBe(40);
+      // The page takes the pointer's moves in its own time: wait until the last one has arrived.
+      const reportedSteps = () =>
+        korvane.inPage<number[]>(() => (window as unknown as { opacitySteps: number[] }).opacitySteps);
+      await waitForValue(async () => (await reportedSteps()).at(-1), 40);
+      const steps = await reportedSteps();
       for (const step of steps) expect(step % 5 === 0 && step >= 20 && step <= 100, `${step}`).toBe(true);
       // A hand's drag passes through the values on the way, each reported once, in order.
       expect(steps.length).toBeGreaterThan(4);
