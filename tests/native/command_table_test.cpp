@@ -37,6 +37,9 @@ TEST_F(command_table, every_command_of_the_table_is_handled) {
       {"save_custom_theme", {{"filename", "A.korvane-theme.json"}, {"content", "{}"}}},
       {"load_custom_theme", {{"filename", "A.korvane-theme.json"}}},
       {"delete_custom_theme", {{"filename", "A.korvane-theme.json"}}},
+      {"keep_unsaved_text", {{"path", nullptr}, {"content", "x"}}},
+      {"recover_unsaved_text", json::object()},
+      {"forget_unsaved_text", json::object()},
   };
   for (const auto& [name, args] : calls) {
     SCOPED_TRACE(name);
@@ -75,6 +78,12 @@ TEST_F(command_table, a_missing_or_mistyped_argument_stops_the_command_before_th
        "command save_custom_theme could not read its argument `filename`: missing"},
       {"delete_custom_theme", json::object(),
        "command delete_custom_theme could not read its argument `filename`: missing"},
+      {"keep_unsaved_text",
+       {{"path", nullptr}},
+       "command keep_unsaved_text could not read its argument `content`: missing"},
+      {"keep_unsaved_text",
+       {{"path", 3}, {"content", "x"}},
+       "command keep_unsaved_text could not read its argument `path`: expected a string"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.command) + " " + sample.args.dump());

@@ -3,7 +3,7 @@
 // buttons, moving by the title bar, closing by the button and by the window manager with the
 // unsaved-changes question, and files dropped from another program opening in the editor.
 
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -390,32 +390,34 @@ describe("closing the window", () => {
     expect(await korvane.exitStatus()).toBe(0);
   });
 
-  it("after the page's process died the page is loaded again and guards its new text as before", async () => {
-    const korvane = await startEditor();
-    await typeInEditor(korvane, "lost with the page");
-    await waitForTitle(korvane, "* Untitled — korvane");
+  it("after the page's process died the page is loaded again with the unsaved text, and saves and closes as before", async () => {
+    const notes = join(work, "rescued notes.txt");
+    writeFileSync(notes, "base");
+    const korvane = await startEditor({ recentFiles: [notes] });
+    await openRecentEntry(korvane, "rescued notes.txt");
+    await waitForTitle(korvane, "rescued notes.txt — korvane");
+    await typeInEditor(korvane, "kept ");
+    await waitForTitle(korvane, "* rescued notes.txt — korvane");
+    // The host holds the text once typing has paused.
+    const kept = await poll(async () => {
+      const answer = await korvane.invoke<{ path: string; content: string } | null>("recover_unsaved_text");
+      return answer?.content === "kept base" && answer.path === notes;
+    }, 10_000);
+    expect(kept, "the unsaved text reached the host").toBe(true);
+    // The title is set aside, so that its return shows the page loaded again with the text.
+    await korvane.invoke("shell:window.set_title", { title: "before the page died" });
     const webProcess = Number(
       x11("pgrep", ["-P", String(korvane.pid), "-f", "WebKitWebProcess"]).split("\n")[0],
     );
     expect(webProcess).toBeGreaterThan(0);
     process.kill(webProcess, "SIGKILL");
     // The WebDriver session died with the page: from here on the test works the window as a user does.
-    await waitForTitle(korvane, "Untitled — korvane");
+    await waitForTitle(korvane, "* rescued notes.txt — korvane");
     x11("xdotool", ["windowactivate", "--sync", korvane.windowId]);
-    const typed = await poll(
-      () => {
-        x11("xdotool", ["type", "n"]);
-        return windowTitle(korvane) === "* Untitled — korvane";
-      },
-      15_000,
-      500,
-    );
-    expect(typed, "the page loaded again takes typed text").toBe(true);
+    x11("xdotool", ["key", "--clearmodifiers", "ctrl+s"]);
+    await waitForTitle(korvane, "rescued notes.txt — korvane");
+    expect(readFileSync(notes, "utf8")).toBe("kept base");
     x11("wmctrl", ["-ic", korvane.windowId]);
-    await answerQuestion(korvane, false);
-    expect(windowTitle(korvane)).toBe("* Untitled — korvane");
-    x11("wmctrl", ["-ic", korvane.windowId]);
-    await answerQuestion(korvane, true);
     expect(await korvane.exitStatus()).toBe(0);
   });
 });

@@ -32,6 +32,7 @@ import {
   type MirroredSettings,
 } from "./settings";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
 
 /** The editor view's operations the workspace uses. */
@@ -97,6 +98,11 @@ export class Workspace {
   readonly #panels: PanelAvailability;
   /** Bumped by every edit and every new document: a write clears the dirty flag only if it is unchanged. */
   #version = 0;
+  readonly #unsavedText = new UnsavedTextKeeper(() =>
+    this.isDirty && this.editor && this.charCount <= keptTextLimit
+      ? { path: this.filePath, content: this.editor.getContent() }
+      : null,
+  );
   #closeQuestionOpen = false;
 
   constructor(panels: PanelAvailability) {
@@ -124,8 +130,8 @@ export class Workspace {
 
   /**
    * Starts the workspace in the window: the theme, radii, caret class and window title follow
-   * the state from now on; the key handler is installed; the stored settings are loaded; the
-   * editor view gets the focus; the update offer is timed (also when the settings could not be
+   * the state from now on; the key handler is installed; the stored settings are loaded; unsaved
+   * text the host kept from before a reload of the page comes back; the editor view gets the focus; the update offer is timed (also when the settings could not be
    * read); then close requests and file drops are taken. Answers a function that undoes all of
    * it, also when called before the start has finished.
    */
@@ -149,8 +155,10 @@ export class Workspace {
     window.addEventListener("keydown", onKey);
     keep(() => window.removeEventListener("keydown", onKey));
 
+    keep(() => this.#unsavedText.stop());
     void (async () => {
       await this.loadSettings();
+      await this.#recoverUnsavedText();
       if (stopped) return;
       requestAnimationFrame(() => this.editor?.focus());
       keep(
@@ -242,6 +250,7 @@ export class Workspace {
   handleEdit(): void {
     this.#version++;
     this.isDirty = true;
+    this.#unsavedText.edited();
   }
 
   /** The editor view's cursor line and column (1-based) and the document length. */
@@ -284,6 +293,19 @@ export class Workspace {
   async newDocument(): Promise<void> {
     if (!(await this.confirmDiscard())) return;
     this.#replaceDocument(null, "");
+    this.#unsavedText.forget();
+  }
+
+  /**
+   * After the page's web process died and the page was loaded again, the text the host kept
+   * comes back as the document, still unsaved; edits made before it arrived are never replaced.
+   */
+  async #recoverUnsavedText(): Promise<void> {
+    const version = this.#version;
+    const kept = await this.#unsavedText.recover();
+    if (!kept || this.#version !== version) return;
+    this.#replaceDocument(kept.path, kept.content);
+    this.isDirty = true;
   }
 
   /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
@@ -319,6 +341,7 @@ export class Workspace {
     }
     if (this.#version !== version && !(await this.confirmDiscard())) return;
     this.#replaceDocument(path, text);
+    this.#unsavedText.forget();
     this.addRecentFile(path);
   }
 
@@ -373,7 +396,10 @@ export class Workspace {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
     }
-    if (this.#version === version) this.isDirty = false;
+    if (this.#version === version) {
+      this.isDirty = false;
+      this.#unsavedText.forget();
+    }
     return true;
   }
 

@@ -1,8 +1,9 @@
 import { flushSync } from "svelte";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import { keepDelayMs, keptTextLimit } from "./unsavedText";
 import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
 
 const allPanels: PanelAvailability = { settings: true, themeEditor: true, help: true };
@@ -15,6 +16,8 @@ class FakeHost {
   answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
   storedSettings: unknown = {};
   settingsFail = false;
+  /** What the host kept of an unsaved document before the page was loaded again. */
+  keptText: unknown = null;
   /** Calls held back until the test lets them go, by command name. */
   held = new Map<string, () => void>();
   calls: BridgeCall[];
@@ -53,6 +56,8 @@ class FakeHost {
         this.files.set(args.path as string, args.content as string);
         return null;
       }
+      case "recover_unsaved_text":
+        return this.keptText;
       case "shell:dialog.ask":
         return this.answers.ask.shift() ?? false;
       case "shell:dialog.open":
@@ -146,6 +151,7 @@ describe("start-up", () => {
     await started();
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
       "get_settings",
+      "recover_unsaved_text",
       "shell:event.listen",
       "shell:event.listen",
     ]);
@@ -733,5 +739,107 @@ describe("the status figures", () => {
     await started();
     workspace.handleCursor(3, 7, 1234);
     expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([3, 7, 1234]);
+  });
+});
+
+describe("unsaved text kept outside the page", () => {
+  const keptCalls = () =>
+    host.calls
+      .filter((call) => call.cmd.endsWith("_unsaved_text") && call.cmd !== "recover_unsaved_text")
+      .map((call) => (call.cmd === "keep_unsaved_text" ? `keep ${JSON.stringify(call.args)}` : "forget"));
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  });
+
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it("sends the text once typing pauses, not at every key, and forgets it once saved", async () => {
+    await started();
+    type("a");
+    vi.advanceTimersByTime(keepDelayMs - 1);
+    type("b");
+    vi.advanceTimersByTime(keepDelayMs - 1);
+    expect(keptCalls()).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}']);
+
+    host.answers.save.push("/d/a.txt");
+    await workspace.saveDocument();
+    await idle();
+    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}', "forget"]);
+    vi.advanceTimersByTime(keepDelayMs);
+    expect(keptCalls()).toHaveLength(2);
+  });
+
+  it("keeps the path of an opened file, and forgets the text when New or Open replaces it", async () => {
+    host.files.set("/d/notes.txt", "old");
+    await started();
+    await workspace.openPath("/d/notes.txt");
+    // Each document gets a new editor view seeded with its text.
+    editor.text = workspace.content;
+    type("!");
+    vi.advanceTimersByTime(keepDelayMs);
+    host.answers.ask.push(true);
+    await workspace.newDocument();
+    await idle();
+    editor.text = workspace.content;
+    type("draft");
+    vi.advanceTimersByTime(keepDelayMs);
+    host.answers.ask.push(true);
+    await workspace.openPath("/d/notes.txt");
+    await idle();
+    expect(keptCalls()).toEqual([
+      'keep {"path":"/d/notes.txt","content":"old!"}',
+      "forget",
+      'keep {"path":null,"content":"draft"}',
+      "forget",
+    ]);
+  });
+
+  it("keeps no text longer than its limit, and drops what it kept once the text grows past it", async () => {
+    await started();
+    type("x");
+    vi.advanceTimersByTime(keepDelayMs);
+    workspace.handleCursor(1, 1, keptTextLimit + 1);
+    type("y");
+    vi.advanceTimersByTime(keepDelayMs);
+    expect(keptCalls()).toEqual(['keep {"path":null,"content":"x"}', "forget"]);
+  });
+
+  it("takes the kept text back after a reload as an unsaved document with its path", async () => {
+    host.keptText = { path: "/d/notes.txt", content: "rescued\r\ntext" };
+    await started();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+      "/d/notes.txt",
+      "rescued\r\ntext",
+      true,
+    ]);
+    expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([1, 1, 12]);
+    expect(host.lastTitle()).toBe("* notes.txt — korvane");
+    expect(keptCalls()).toEqual([]);
+  });
+
+  it.each<[string, unknown]>([
+    ["nothing was kept", null],
+    ["a text without its document", "rescued"],
+    ["a content that is not text", { path: null, content: 5 }],
+    ["a path that is not text", { path: 3, content: "x" }],
+  ])("starts untitled and clean when %s", async (_, kept) => {
+    host.keptText = kept;
+    await started();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([null, "", false]);
+  });
+
+  it("never replaces text typed before the kept text arrived", async () => {
+    host.keptText = { path: null, content: "rescued" };
+    host.hold("recover_unsaved_text");
+    await started();
+    type("typed first");
+    host.release("recover_unsaved_text");
+    await idle();
+    expect([workspace.content, editor.text, workspace.isDirty]).toEqual(["", "typed first", true]);
   });
 });
