@@ -31,12 +31,25 @@ export async function stop(child: ChildProcess | undefined, graceMs = 3000): Pro
   clearTimeout(timer);
 }
 
-/** Ends a process known only by its id (one the test did not spawn itself). */
+/**
+ * Ends a process known only by its id (one the test did not spawn itself). It may end on its own
+ * at any moment meanwhile: a signal that finds it gone has nothing left to do.
+ */
 export async function stopPid(pid: number | undefined, graceMs = 3000): Promise<void> {
-  if (!pid || !alive(pid)) return;
-  process.kill(pid, "SIGTERM");
+  if (!pid || !signal(pid, "SIGTERM")) return;
   const ended = await poll(() => !alive(pid), graceMs);
-  if (!ended && alive(pid)) process.kill(pid, "SIGKILL");
+  if (!ended) signal(pid, "SIGKILL");
+}
+
+/** Sends `name` to `pid`; false when no such process exists (any more). */
+function signal(pid: number, name: NodeJS.Signals): boolean {
+  try {
+    process.kill(pid, name);
+    return true;
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === "ESRCH") return false;
+    throw error;
+  }
 }
 
 /** True while a process with this id exists. */
