@@ -5,7 +5,7 @@
 // korvane alone (naming what is missing) when a peer is not installed: bench/install-peers.sh.
 // Usage (after make build): node bench/peers.mjs [rounds] [keys]
 import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -474,7 +474,14 @@ function sleep(ms) {
 }
 
 function commandExists(command) {
-  return process.env.PATH.split(":").some((dir) => existsSync(path.join(dir, command)));
+  return process.env.PATH.split(":").some((dir) => {
+    try {
+      accessSync(path.join(dir, command), constants.X_OK);
+      return true;
+    } catch {
+      return false;
+    }
+  });
 }
 
 function packageVersion(name) {

@@ -149,6 +149,12 @@ static int descends_from(pid_t pid, pid_t ancestor) {
   return 0;
 }
 
+static Window show(Display* display, Window window) {
+  printf("window 0x%lx %.3f\n", window, now_ms());
+  print_title(display, window);
+  return window;
+}
+
 static int launch(int argc, char** argv) {
   Display* display = open_display();
   XSetErrorHandler(ignore_x_error);
@@ -191,12 +197,16 @@ static int launch(int argc, char** argv) {
       candidates[candidate_count++] = window;
       XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
       XDamageCreate(display, window, XDamageReportNonEmpty);
+      /* On a busy machine the window may be mapped before we listen: then it counts as shown now. */
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped &&
+          descends_from(window_pid(display, window), child)) {
+        shown = show(display, window);
+      }
     } else if (event.type == MapNotify && shown == None && event.xmap.window == event.xmap.event) {
       for (int i = 0; i < candidate_count; ++i) {
         if (candidates[i] == event.xmap.window && descends_from(window_pid(display, event.xmap.window), child)) {
-          shown = event.xmap.window;
-          printf("window 0x%lx %.3f\n", shown, now_ms());
-          print_title(display, shown);
+          shown = show(display, event.xmap.window);
         }
       }
     } else if (event.type == damage_base + XDamageNotify) {
