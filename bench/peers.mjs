@@ -21,7 +21,7 @@ const korvaneBinary = process.env.KORVANE_BINARY ?? path.join(root, "build/korva
 const settleMs = 2000;
 const stepTimeoutMs = 90_000;
 
-/** The peers: how each is started on a file, and what its title shows once the text was changed. */
+/** The peers and how each is started, with a file or without (kate: a new instance, never a running one). */
 const peerEditors = [
   { name: "mousepad", package: "mousepad", args: (file) => (file ? [file] : []) },
   { name: "kate", package: "kate", args: (file) => ["-n", ...(file ? [file] : [])] },
@@ -92,7 +92,9 @@ const methodNotes = [
   "[1] korvane: the page painted with the editor focused (its own KORVANE_TRACE_STARTUP mark, from the",
   "    kernel's process start); peers: the first XDamage on the window after its MapNotify.",
   `[2] the sum of Pss in /proc/<pid>/smaps_rollup over the program and its descendants (for korvane its`,
-  `    web and network processes), ${settleMs / 1000} s after painted; started without a file.`,
+  `    web and network processes), ${settleMs / 1000} s after painted; started without a file. Services the`,
+  "    program has D-Bus start are not its descendants and not counted; pages shared with other running",
+  "    programs count in part (PSS), so other WebKit programs running at the time lower korvane's figure.",
   "[3] keys 'x' every 15 ms once the window title names the file, until the title shows the change ('*');",
   "    korvane: from Ctrl+O, the open dialog answered through the automation seam (korvane takes no file",
   "    on its command line, so it has no from-start row); peers: from start, the file as the argument.",
