@@ -71,16 +71,19 @@ package: deps
 package-check: package
 	@packaging/check-package.sh $(PACKAGE_DIR)
 
-# Benchmarks print figures; they never pass or fail on a timing.
+# Benchmarks print figures; they never pass or fail on a timing. INSTALL_PEERS=1 installs the
+# editors the side-by-side run compares with first; without them korvane is measured alone.
 bench: build
 	@bench/startup.sh
 	@node bench/editor-typing.mjs
 	@node bench/workspace.mjs
 	@node bench/settings-slider.mjs
+	@if [ "$(INSTALL_PEERS)" = 1 ]; then bench/install-peers.sh; fi
+	@node bench/peers.mjs
 
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \
-		'cmake/*.cpp' 'tests/e2e/support/*.c' | xargs clang-format -i
+		'cmake/*.cpp' 'tests/e2e/support/*.c' 'bench/*.c' | xargs clang-format -i
 	@cd ui && npx prettier --write --log-level warn . && ../ui/node_modules/.bin/prettier --write --log-level warn ../tests/e2e
 
 clean:

@@ -17,7 +17,8 @@ export async function inVirtualDisplay(scriptUrl, main) {
   if (process.env.KORVANE_BENCH_INNER) {
     const windowManager = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
     try {
-      await until(() => succeeds("wmctrl", ["-m"]), 10_000, "the window manager did not start");
+      // A busy machine may take a while to start it.
+      await until(() => succeeds("wmctrl", ["-m"]), 30_000, "the window manager did not start");
       await main();
     } finally {
       windowManager.kill();
