@@ -80,6 +80,7 @@ bench: build
 	@node bench/settings-slider.mjs
 	@if [ "$(INSTALL_PEERS)" = 1 ]; then bench/install-peers.sh; fi
 	@node bench/peers.mjs
+	@bench/startup-frames.sh
 
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \
