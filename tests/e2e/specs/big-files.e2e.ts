@@ -9,7 +9,14 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes";
-import { clickOnScreen, pressCtrl, waitForEditor, waitForTitle, windowTitle } from "../support/workspace";
+import {
+  clickOnScreen,
+  pressCtrl,
+  statusBar,
+  waitForEditor,
+  waitForTitle,
+  windowTitle,
+} from "../support/workspace";
 
 let app: Korvane | undefined;
 let folder: string;
@@ -129,5 +136,42 @@ describe("a 100 MB file", () => {
       true,
     );
     expect(await editorFacts(korvane)).toEqual(expected);
+  });
+
+  it("shows Opening… in the status bar while it is read, and no longer once its text is shown", async () => {
+    const file = join(folder, "big.txt");
+    writeNumberedFile(file, 100);
+    app = await launchKorvane({ configDir: join(folder, "config") });
+    const korvane = app;
+    await waitForEditor(korvane);
+    // Every text the status bar shows from now on, as the page changes it.
+    await korvane.browser.execute(() => {
+      const seen: string[] = [];
+      (window as unknown as { statusTexts: string[] }).statusTexts = seen;
+      const status = document.querySelector(".statusbar")!;
+      new MutationObserver(() => seen.push(status.textContent ?? "")).observe(status, {
+        subtree: true,
+        childList: true,
+        characterData: true,
+      });
+    });
+
+    await korvane.invoke("shell:automation.queue_dialog_answer", { kind: "open", value: file });
+    await pressCtrl(korvane, "o");
+    expect(await poll(() => windowTitle(korvane) === "big.txt — korvane", 60_000), "the file opened").toBe(
+      true,
+    );
+    expect(
+      await poll(async () => (await statusBar(korvane)).startsWith("big.txt | Ln 1, Col 1"), 10_000),
+      "the status bar shows the new document",
+    ).toBe(true);
+    const seen = await korvane.browser.execute(
+      () => (window as unknown as { statusTexts: string[] }).statusTexts,
+    );
+    expect(
+      seen.some((text) => text.includes("Opening…")),
+      "Opening… was shown",
+    ).toBe(true);
+    expect(await statusBar(korvane)).not.toContain("Opening…");
   });
 });

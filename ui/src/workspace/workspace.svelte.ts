@@ -24,6 +24,7 @@ import {
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
+import { DelayedProgress } from "./progress.svelte";
 import {
   initialSettings,
   restoreSettings,
@@ -92,6 +93,8 @@ export class Workspace {
 
   /** The editor view, once it is shown. */
   editor: EditorHandle | undefined;
+  /** An open or a save that takes long enough to be shown as under way. */
+  readonly progress = new DelayedProgress();
 
   readonly #locale = fromStore(locale);
   readonly #panels: PanelAvailability;
@@ -307,15 +310,22 @@ export class Workspace {
    */
   async openPath(path: string): Promise<void> {
     const version = this.#version;
+    const done = this.progress.begin("opening");
     let text: string;
     try {
       text = await invoke<string>("read_file", { path });
     } catch (error) {
+      done();
       message(this.#text("dialog.openError", { error: String(error) }));
       return;
     }
-    if (this.#version !== version && !(await this.confirmDiscard())) return;
+    if (this.#version !== version) {
+      done();
+      if (!(await this.confirmDiscard())) return;
+    }
     this.#replaceDocument(path, text);
+    // The new view is built from the text before the next frame, which shows it without the progress.
+    requestAnimationFrame(done);
     this.addRecentFile(path);
   }
 
@@ -364,11 +374,14 @@ export class Workspace {
   async writeDocument(path: string): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
+    const done = this.progress.begin("saving");
     try {
       await invoke("write_file", { path, content: text });
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
+    } finally {
+      done();
     }
     if (this.#version === version) this.isDirty = false;
     return true;
