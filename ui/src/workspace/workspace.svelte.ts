@@ -8,6 +8,7 @@ import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearanc
 import { effectiveThemeId } from "../appearance/effectiveTheme";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
 import { applyWindowTheme } from "../appearance/windowTheme";
+import { loadLanguageMode } from "../editor/languageMode";
 import { languageFromPath } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
@@ -311,9 +312,12 @@ export class Workspace {
   async openPath(path: string): Promise<void> {
     const version = this.#version;
     const done = this.progress.begin("opening");
+    // The syntax mode loads while the file is read, so the view is built once, in its mode.
+    const mode = loadLanguageMode(languageFromPath(path)).catch(() => undefined);
     let text: string;
     try {
       text = await invoke<string>("read_file", { path });
+      await mode;
     } catch (error) {
       done();
       message(this.#text("dialog.openError", { error: String(error) }));

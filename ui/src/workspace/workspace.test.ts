@@ -1,6 +1,7 @@
 import { flushSync } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { isLanguageModeLoaded } from "../editor/languageMode";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { progressDelayMs } from "./progress.svelte";
@@ -323,6 +324,8 @@ describe("Open", () => {
         { name: "All files", extensions: ["*"] },
       ],
     });
+    // The Markdown mode's code loads while the file is read.
+    await vi.waitFor(() => expect(workspace.editorKey).toBe(1));
     expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
       "/docs/a.md",
       "# A",
@@ -427,6 +430,18 @@ describe("recent entries", () => {
     await workspace.openRecent("/gone.txt");
     expect(host.boxes()).toEqual(["Failed to open file:\nNo such file or directory (os error 2)"]);
     expect(workspace.settings.recentFiles).toEqual(["/gone.txt"]);
+  });
+});
+
+describe("syntax modes", () => {
+  it("an opened file's mode is loaded before its view is built, and only that one", async () => {
+    host.files.set("/src/app.py", "print(1)");
+    await started();
+    expect(isLanguageModeLoaded("python")).toBe(false);
+    await workspace.openPath("/src/app.py");
+    expect([workspace.languageId, workspace.editorKey]).toEqual(["python", 1]);
+    expect(isLanguageModeLoaded("python")).toBe(true);
+    expect(isLanguageModeLoaded("yaml")).toBe(false);
   });
 });
 
