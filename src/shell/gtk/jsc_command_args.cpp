@@ -2,13 +2,6 @@
 
 namespace korvane::shell::gtk {
 
-std::string string_of(JSCValue* value) {
-  gbytes_ptr bytes(jsc_value_to_string_as_bytes(value));
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return size == 0 ? std::string() : std::string(data, size);
-}
-
 namespace {
 
 /// UTF-16 code units needed for UTF-8 text: one per character, two for those

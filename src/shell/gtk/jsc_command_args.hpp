@@ -47,9 +47,6 @@ private:
   gobject_ptr<JSCValue> args_;
 };
 
-/// Copies a JavaScript string's UTF-8 bytes, embedded NUL characters included.
-[[nodiscard]] std::string string_of(JSCValue* value);
-
 /// A JavaScript string's bytes and length, read on the main thread.
 [[nodiscard]] js_string_bytes bytes_of(JSCValue* value);
 
