@@ -79,6 +79,7 @@ bench: build
 	@node bench/workspace.mjs
 	@node bench/settings-slider.mjs
 	@if [ "$(INSTALL_PEERS)" = 1 ]; then bench/install-peers.sh; fi
+	@node bench/memory-flat.mjs
 	@node bench/peers.mjs
 	@bench/startup-frames.sh
 

@@ -3,11 +3,13 @@
 //   key events from xdotool) to the end of the frame that shows it, median and 90th percentile;
 // - choose a file in the open dialog → a typed key answered, for a 10 MB and a 50 MB file: from
 //   Ctrl+O (the dialog answers at once through the automation seam) until a cursor key pressed
-//   into the new editor view shows in the status bar.
+//   into the new editor view shows in the status bar;
+// - the longest stretch in which the window's main loop did not turn during each of those opens
+//   (KORVANE_MAIN_LOOP_GAPS), the time the window could not answer.
 // Prints figures; never fails on a timing. Usage (after make build):
 //   node bench/workspace.mjs [rounds] [keystrokes]
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -35,9 +37,14 @@ async function main() {
 
     const typing = [];
     const opening = { "10 MB": [], "50 MB": [] };
+    const blocked = { "10 MB": [], "50 MB": [] };
     for (let round = 0; round < rounds; round++) {
       for (const [label, file] of Object.entries(files)) {
-        opening[label].push(await withKorvane(remote, work, async (app) => openUntilTyping(app, x, file)));
+        const gaps = path.join(work, `gaps-${round}-${label.replace(" ", "")}`);
+        process.env.KORVANE_MAIN_LOOP_GAPS = gaps;
+        opening[label].push(await withKorvane(remote, work, async (app) => openUntilTyping(app, x, file, gaps)));
+        blocked[label].push(Math.max(0, ...readFileSync(gaps, "utf8").split("\n").filter(Boolean).map(Number)));
+        delete process.env.KORVANE_MAIN_LOOP_GAPS;
       }
       typing.push(
         ...(await withKorvane(remote, work, async (app) => {
@@ -54,6 +61,11 @@ async function main() {
     for (const [label, samples] of Object.entries(opening)) {
       console.log(
         `  open ${label.padEnd(6)} → key answered  median ${fmt(percentile(samples, 0.5))} ms (${samples.map(fmt).join(", ")})`,
+      );
+    }
+    for (const [label, samples] of Object.entries(blocked)) {
+      console.log(
+        `  open ${label.padEnd(6)} window blocked  longest ${fmt(Math.max(...samples))} ms (${samples.map(fmt).join(", ")})`,
       );
     }
   } finally {
@@ -73,8 +85,10 @@ function makeDocument(folder, megabytes) {
  * Ctrl+O with the open dialog's answer queued, then a stream of Right keys: answers the time
  * from Ctrl+O's keydown until the first Right handled by the new view has been drawn.
  */
-async function openUntilTyping(app, x, file) {
+async function openUntilTyping(app, x, file, gaps) {
   const { browser } = app;
+  // Only the gaps of the open count, not those of the start.
+  if (gaps && existsSync(gaps)) writeFileSync(gaps, "");
   await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
   await browser.execute(() => {
     const bench = (window.korvaneBench = { start: 0, answered: 0 });

@@ -7,15 +7,19 @@
 #include <vector>
 
 #include <glib.h>
+#include <jsc/jsc.h>
 
 #include "shell/gtk/command_worker.hpp"
+#include "shell/gtk/jsc_command_args.hpp"
 
 namespace {
 
 using korvane::shell::command_args;
 using korvane::shell::command_result;
 using korvane::shell::json_command_args;
+using korvane::shell::gtk::adopt;
 using korvane::shell::gtk::command_worker;
+using korvane::shell::gtk::jsc_command_args;
 
 /// Arguments that note the thread every read happens on.
 class thread_noting_args final : public command_args {
@@ -107,6 +111,52 @@ TEST(command_worker, a_command_that_throws_answers_a_plain_text) {
   g_main_context_release(main_context);
   ASSERT_TRUE(answer->has_value());
   EXPECT_EQ(answer->value(), command_result(std::unexpected(std::string("the command failed: not enough memory"))));
+}
+
+/// What the worker's command reads as `content` from the page's posted arguments,
+/// beside what the same arguments give when read on the main thread.
+struct text_read {
+  std::expected<std::string, std::string> on_worker;
+  std::expected<std::string, std::string> on_main_thread;
+};
+
+text_read read_content_both_ways(const char* posted_args) {
+  GMainContext* main_context = g_main_context_default();
+  EXPECT_TRUE(g_main_context_acquire(main_context));
+  auto js_context = adopt(jsc_context_new());
+  auto value = adopt(jsc_context_evaluate(js_context.get(), posted_args, -1));
+  const auto args = std::make_shared<const jsc_command_args>("write_file", value.get());
+  std::optional<std::expected<std::string, std::string>> on_worker;
+  {
+    command_worker worker;
+    worker.post(
+        args,
+        [&](const command_args& read) -> command_worker::outcome {
+          on_worker = read.string("content");
+          return command_result(nullptr);
+        },
+        [](command_worker::outcome /*result*/) {});
+    while (!on_worker) {
+      g_main_context_iteration(main_context, TRUE);
+    }
+  }
+  g_main_context_release(main_context);
+  return text_read{std::move(*on_worker), args->string("content")};
+}
+
+TEST(command_worker, checks_and_copies_page_texts_on_the_worker_as_the_main_thread_would) {
+  for (const char* posted : {"({ content: 'plain text' })", "({ content: '日本語 😀 a\\u0000b' })",
+                             "({ content: 'x'.repeat(3 << 20) + '終' })", "({ content: 'before\\uD800after' })",
+                             "({ content: '\\uDC00' })", "({ content: 3 })", "({})"}) {
+    const auto read = read_content_both_ways(posted);
+    EXPECT_EQ(read.on_worker, read.on_main_thread) << posted;
+  }
+  const auto big = read_content_both_ways("({ content: 'x'.repeat(3 << 20) + '終' })");
+  ASSERT_TRUE(big.on_worker.has_value());
+  EXPECT_EQ(*big.on_worker, std::string(std::size_t{3} << 20, 'x') + "終");
+  const auto lone = read_content_both_ways("({ content: 'before\\uD800after' })");
+  EXPECT_EQ(lone.on_worker, std::unexpected(std::string("command write_file could not read its argument `content`: "
+                                                        "the text holds a lone surrogate, which UTF-8 cannot store")));
 }
 
 } // namespace

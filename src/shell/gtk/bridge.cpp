@@ -71,7 +71,9 @@ private:
       if (text.size() > largest_answer_text) {
         return nullptr;
       }
-      gbytes_ptr bytes(g_bytes_new(text.data(), text.size()));
+      // JavaScriptCore makes its own string from the bytes at once: lending them
+      // saves copying hundreds of megabytes on the main thread.
+      gbytes_ptr bytes(g_bytes_new_static(text.data(), text.size()));
       return adopt(jsc_value_new_string_from_bytes(js_context_.get(), bytes.get()));
     }
     const std::string json = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include "shell/gtk/jsc_command_args.hpp"
+
 namespace korvane::shell::gtk {
 namespace {
 
@@ -122,7 +124,17 @@ template <typename Read> auto main_thread_args::on_main_thread(Read read) const 
 }
 
 std::expected<std::string, std::string> main_thread_args::string(std::string_view key) const {
-  return on_main_thread([&] { return args_->string(key); });
+  const auto* page_args = dynamic_cast<const jsc_command_args*>(args_.get());
+  if (page_args == nullptr) {
+    return on_main_thread([&] { return args_->string(key); });
+  }
+  // Only JavaScriptCore's conversion needs the main thread; checking and copying the
+  // text (hundreds of megabytes for a big save) happen here and leave the window free.
+  auto bytes = on_main_thread([&] { return page_args->string_bytes(key); });
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  return page_args->checked_text(key, *bytes);
 }
 
 std::expected<bool, std::string> main_thread_args::boolean(std::string_view key) const {

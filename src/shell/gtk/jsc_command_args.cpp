@@ -2,13 +2,6 @@
 
 namespace korvane::shell::gtk {
 
-std::string string_of(JSCValue* value) {
-  gbytes_ptr bytes(jsc_value_to_string_as_bytes(value));
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return size == 0 ? std::string() : std::string(data, size);
-}
-
 namespace {
 
 /// UTF-16 code units needed for UTF-8 text: one per character, two for those
@@ -33,12 +26,22 @@ std::size_t js_length(JSCValue* text) {
 
 } // namespace
 
-std::optional<std::string> whole_string_of(JSCValue* value) {
-  std::string text = string_of(value);
-  if (utf16_length(text) != js_length(value)) {
+js_string_bytes bytes_of(JSCValue* value) {
+  return js_string_bytes{gbytes_ptr(jsc_value_to_string_as_bytes(value)), js_length(value)};
+}
+
+std::optional<std::string> whole_text(const js_string_bytes& bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.bytes.get(), &size));
+  const std::string_view text = size == 0 ? std::string_view() : std::string_view(data, size);
+  if (utf16_length(text) != bytes.js_length) {
     return std::nullopt;
   }
-  return text;
+  return std::string(text);
+}
+
+std::optional<std::string> whole_string_of(JSCValue* value) {
+  return whole_text(bytes_of(value));
 }
 
 jsc_command_args::jsc_command_args(std::string command, JSCValue* args)
@@ -74,7 +77,7 @@ std::expected<nlohmann::json, std::string> jsc_command_args::parsed(std::string_
   return result;
 }
 
-std::expected<std::string, std::string> jsc_command_args::string(std::string_view key) const {
+std::expected<js_string_bytes, std::string> jsc_command_args::string_bytes(std::string_view key) const {
   auto value = present(key);
   if (!value) {
     return std::unexpected(value.error());
@@ -82,11 +85,24 @@ std::expected<std::string, std::string> jsc_command_args::string(std::string_vie
   if (!jsc_value_is_string(value->get())) {
     return std::unexpected(argument_error(command_, key, "expected a string"));
   }
-  auto text = whole_string_of(value->get());
+  return bytes_of(value->get());
+}
+
+std::expected<std::string, std::string> jsc_command_args::checked_text(std::string_view key,
+                                                                       const js_string_bytes& bytes) const {
+  auto text = whole_text(bytes);
   if (!text) {
     return std::unexpected(argument_error(command_, key, "the text holds a lone surrogate, which UTF-8 cannot store"));
   }
   return std::move(*text);
+}
+
+std::expected<std::string, std::string> jsc_command_args::string(std::string_view key) const {
+  auto bytes = string_bytes(key);
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  return checked_text(key, *bytes);
 }
 
 std::expected<bool, std::string> jsc_command_args::boolean(std::string_view key) const {

@@ -119,6 +119,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
     enable_automation(web_context_.get(), view_, ctx);
   }
   install_startup_trace(window_, view_);
+  install_main_loop_watch();
   install_window_icon(window_, ctx.embedded_root);
 
   host_.window = window_;

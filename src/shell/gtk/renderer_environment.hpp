@@ -1,6 +1,7 @@
 #pragma once
 // WebKit's DMA-BUF renderer costs about 200 ms at start on machines without a GPU,
-// so our web process runs without it. The switch is an environment variable, which
+// so our web process runs without it, and the render node is named up front so the
+// UI process does not look for one. The switches are environment variables, which
 // every child would inherit: the browser a link opens and the program started
 // again after an update get the environment the user gave us instead.
 
@@ -8,8 +9,9 @@
 
 namespace korvane::shell::gtk {
 
-/// Turns the DMA-BUF renderer off for our web processes, unless the user chose
-/// either way by setting WEBKIT_DISABLE_DMABUF_RENDERER themselves.
+/// Turns the DMA-BUF renderer off for our web processes and names the render node,
+/// unless the user set WEBKIT_DISABLE_DMABUF_RENDERER or WEBKIT_WEB_RENDER_DEVICE_FILE
+/// themselves (each is left as they set it).
 void disable_dmabuf_renderer_for_our_web_process();
 
 /// Our environment as the user gave it, for a program we start (g_strfreev it).

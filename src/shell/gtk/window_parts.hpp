@@ -44,6 +44,11 @@ void install_navigation_lock(WebKitWebView* view, std::vector<std::string> allow
 /// as milliseconds since the process started (for bench/startup.sh).
 void install_startup_trace(GtkWindow* window, WebKitWebView* view);
 
+/// With KORVANE_MAIN_LOOP_GAPS naming a file, appends to it every stretch of 30 ms
+/// or more in which the main loop did not turn, one line of milliseconds each: how
+/// long the window could not answer (for measurements of long work).
+void install_main_loop_watch();
+
 /// Gives the window the program icon embedded with the page under `embedded_root`,
 /// once the main loop is idle.
 void install_window_icon(GtkWindow* window, const std::string& embedded_root);

@@ -1,8 +1,9 @@
 import { undo, undoDepth } from "@codemirror/commands";
+import { language } from "@codemirror/language";
 import { openSearchPanel, searchPanelOpen } from "@codemirror/search";
 import { EditorView as CodeMirrorView } from "@codemirror/view";
 import { flushSync, mount, unmount } from "svelte";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import EditorView from "./EditorView.svelte";
 import type { ChangeCallbacks } from "./changeReporter";
@@ -46,6 +47,15 @@ function styleRuleCount(): number {
 }
 
 describe("the editor view component", () => {
+  it("shows a language whose mode is still loading as plain text at once, then in its mode", async () => {
+    const { editor, props, view } = mountEditor("fn main() {}");
+    props.language = "rust";
+    flushSync();
+    expect(view().state.facet(language)).toBeNull();
+    await vi.waitFor(() => expect(view().state.facet(language)?.name).toBe("rust"));
+    expect(editor.getContent()).toBe("fn main() {}");
+  });
+
   it("builds from the initial text without reporting, reading CR LF as LF", () => {
     const { editor, reports, view } = mountEditor("one\r\ntwo\rthree");
     expect(editor.getContent()).toBe("one\ntwo\nthree");

@@ -1,6 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 import { editorWith, markedText, press, userEventRecorder } from "./editorTestHarness";
+import { loadLanguageMode } from "./languageMode";
+
+beforeAll(() => loadLanguageMode("javascript"));
 
 describe("the Enter key", () => {
   it.each([

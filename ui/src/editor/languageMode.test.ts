@@ -1,9 +1,9 @@
 import { ensureSyntaxTree, language } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 
 import { editorWith, markedText, pasteText, press, typeText, userEventRecorder } from "./editorTestHarness";
-import { hasLanguageMode, languageMode } from "./languageMode";
+import { hasLanguageMode, languageMode, loadLanguageMode } from "./languageMode";
 import { languageIds } from "./languages";
 
 interface CommentTokens {
@@ -15,6 +15,31 @@ function commentTokens(id: string, doc = "x"): CommentTokens | undefined {
   const state = EditorState.create({ doc, extensions: languageMode(id) ?? [] });
   return state.languageDataAt<CommentTokens>("commentTokens", 0)[0];
 }
+
+// The views below are built as the page builds them once a mode's code has been loaded.
+beforeAll(() => Promise.all(languageIds.map(loadLanguageMode)));
+
+describe("loading a mode", () => {
+  it("loads its code on first use: plain text until then, the whole mode after", async () => {
+    vi.resetModules();
+    const fresh = await import("./languageMode");
+    expect([fresh.isLanguageModeLoaded("rust"), fresh.languageMode("rust")]).toEqual([false, undefined]);
+    const loading = fresh.loadLanguageMode("rust");
+    // Another mode is not loaded with it.
+    await loading;
+    expect(fresh.isLanguageModeLoaded("python")).toBe(false);
+    const state = EditorState.create({ extensions: fresh.languageMode("rust") ?? [] });
+    expect(state.facet(language)?.name).toBe("rust");
+  });
+
+  it.each(["text", "xml", "constructor"])("has nothing to load for %s, shown as plain text", async (id) => {
+    vi.resetModules();
+    const fresh = await import("./languageMode");
+    expect(fresh.isLanguageModeLoaded(id)).toBe(true);
+    await fresh.loadLanguageMode(id);
+    expect(fresh.languageMode(id)).toBeUndefined();
+  });
+});
 
 describe("language modes", () => {
   it.each([

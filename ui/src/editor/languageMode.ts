@@ -1,48 +1,89 @@
-import { css } from "@codemirror/lang-css";
-import { html } from "@codemirror/lang-html";
-import { javascript } from "@codemirror/lang-javascript";
-import { json } from "@codemirror/lang-json";
-import { markdown } from "@codemirror/lang-markdown";
-import { python } from "@codemirror/lang-python";
-import { rust } from "@codemirror/lang-rust";
-import { yaml } from "@codemirror/lang-yaml";
 import { LanguageSupport } from "@codemirror/language";
 
-import { markdownEditing } from "./markdownKeys";
+/** Builds a fresh language support once its code is loaded. */
+type ModeFactory = () => LanguageSupport;
 
-const modes: Readonly<Record<string, () => LanguageSupport>> = {
-  javascript: () => javascript(),
-  typescript: () => javascript({ typescript: true }),
+/** A mode whose module is loaded by `load` and whose support `make` builds from that module. */
+function mode<Module>(load: () => Promise<Module>, make: (module: Module) => LanguageSupport) {
+  return async (): Promise<ModeFactory> => {
+    const module = await load();
+    return () => make(module);
+  };
+}
+
+const javascriptModule = () => import("@codemirror/lang-javascript");
+
+// Each mode's code is a chunk of its own, loaded on first use: the page starts in plain text and
+// need not parse eleven parsers before its first paint.
+const loaders: Readonly<Record<string, () => Promise<ModeFactory>>> = {
+  javascript: mode(javascriptModule, (m) => m.javascript()),
+  typescript: mode(javascriptModule, (m) => m.javascript({ typescript: true })),
   // With JSX the support brings tag completion: ">" closes an opened tag (and "<>" with "</>"),
   // "/" after "<" closes the open element.
-  jsx: () => javascript({ jsx: true }),
-  tsx: () => javascript({ jsx: true, typescript: true }),
+  jsx: mode(javascriptModule, (m) => m.javascript({ jsx: true })),
+  tsx: mode(javascriptModule, (m) => m.javascript({ jsx: true, typescript: true })),
   // Script and style content are parsed as JavaScript and CSS; tag completion skips void elements
   // and a closing tag that does not match its element parses as an error.
-  html: () => html(),
-  css: () => css(),
-  python: () => python(),
-  rust: () => rust(),
-  json: () => json(),
+  html: mode(
+    () => import("@codemirror/lang-html"),
+    (m) => m.html(),
+  ),
+  css: mode(
+    () => import("@codemirror/lang-css"),
+    (m) => m.css(),
+  ),
+  python: mode(
+    () => import("@codemirror/lang-python"),
+    (m) => m.python(),
+  ),
+  rust: mode(
+    () => import("@codemirror/lang-rust"),
+    (m) => m.rust(),
+  ),
+  json: mode(
+    () => import("@codemirror/lang-json"),
+    (m) => m.json(),
+  ),
   // CommonMark, with no code languages so fenced blocks stay uncoloured. The support brings
   // pasting an address over a selection as a link and tag completion in HTML blocks; list and
   // quote editing comes from our own keymap in place of the stock one.
-  markdown: () => {
-    const support = markdown({ addKeymap: false, pasteURLAsLink: true });
-    return new LanguageSupport(support.language, [support.support, markdownEditing()]);
-  },
-  yaml: () => yaml(),
+  markdown: mode(
+    () => Promise.all([import("@codemirror/lang-markdown"), import("./markdownKeys")]),
+    ([{ markdown }, { markdownEditing }]) => {
+      const support = markdown({ addKeymap: false, pasteURLAsLink: true });
+      return new LanguageSupport(support.language, [support.support, markdownEditing()]);
+    },
+  ),
+  yaml: mode(
+    () => import("@codemirror/lang-yaml"),
+    (m) => m.yaml(),
+  ),
 };
+
+const loaded = new Map<string, ModeFactory>();
 
 /** Whether a language identifier has a syntax mode; the others are shown as plain text. */
 export function hasLanguageMode(id: string): boolean {
-  return Object.hasOwn(modes, id);
+  return Object.hasOwn(loaders, id);
+}
+
+/** Whether `languageMode(id)` answers the whole mode now: plain text, or a mode already loaded. */
+export function isLanguageModeLoaded(id: string): boolean {
+  return !hasLanguageMode(id) || loaded.has(id);
+}
+
+/** Loads the code of a language's syntax mode once; resolves at once for plain text and loaded modes. */
+export async function loadLanguageMode(id: string): Promise<void> {
+  if (isLanguageModeLoaded(id)) return;
+  const factory = await loaders[id]!();
+  loaded.set(id, factory);
 }
 
 /**
  * The syntax mode of a language identifier: the standard language support with its parser,
- * indentation, comment markers and extra behaviour, or undefined for plain text.
+ * indentation, comment markers and extra behaviour. Undefined for plain text, and for a mode whose
+ * code `loadLanguageMode` has not loaded yet.
  */
 export function languageMode(id: string): LanguageSupport | undefined {
-  return Object.hasOwn(modes, id) ? modes[id]?.() : undefined;
+  return Object.hasOwn(loaders, id) ? loaded.get(id)?.() : undefined;
 }

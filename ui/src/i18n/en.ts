@@ -33,6 +33,8 @@ export const en = {
     line: "Ln",
     col: "Col",
     chars: "{count} chars",
+    opening: "Opening…",
+    saving: "Saving…",
   },
   theme: {
     editorTitle: "Theme Editor",

@@ -35,6 +35,8 @@ export const ja: MessageShape<typeof en> = {
     line: "行",
     col: "列",
     chars: "{count} 文字",
+    opening: "開いています…",
+    saving: "保存しています…",
   },
   theme: {
     editorTitle: "テーマエディタ",

@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 126 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(126);
+  it("pin all 128 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(128);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

@@ -8,6 +8,7 @@ import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearanc
 import { effectiveThemeId } from "../appearance/effectiveTheme";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
 import { applyWindowTheme } from "../appearance/windowTheme";
+import { loadLanguageMode } from "../editor/languageMode";
 import { languageFromPath } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
@@ -24,6 +25,7 @@ import {
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
+import { DelayedProgress } from "./progress.svelte";
 import {
   initialSettings,
   restoreSettings,
@@ -93,6 +95,8 @@ export class Workspace {
 
   /** The editor view, once it is shown. */
   editor: EditorHandle | undefined;
+  /** An open or a save that takes long enough to be shown as under way. */
+  readonly progress = new DelayedProgress();
 
   readonly #locale = fromStore(locale);
   readonly #panels: PanelAvailability;
@@ -332,16 +336,26 @@ export class Workspace {
    */
   async openPath(path: string): Promise<void> {
     const version = this.#version;
+    const done = this.progress.begin("opening");
+    // The syntax mode loads while the file is read, so the view is built once, in its mode.
+    const mode = loadLanguageMode(languageFromPath(path)).catch(() => undefined);
     let text: string;
     try {
       text = await invoke<string>("read_file", { path });
+      await mode;
     } catch (error) {
+      done();
       message(this.#text("dialog.openError", { error: String(error) }));
       return;
     }
-    if (this.#version !== version && !(await this.confirmDiscard())) return;
+    if (this.#version !== version) {
+      done();
+      if (!(await this.confirmDiscard())) return;
+    }
     this.#replaceDocument(path, text);
     this.#unsavedText.forget();
+    // The new view is built from the text before the next frame, which shows it without the progress.
+    requestAnimationFrame(done);
     this.addRecentFile(path);
   }
 
@@ -390,11 +404,14 @@ export class Workspace {
   async writeDocument(path: string): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
+    const done = this.progress.begin("saving");
     try {
       await invoke("write_file", { path, content: text });
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
+    } finally {
+      done();
     }
     if (this.#version === version) {
       this.isDirty = false;

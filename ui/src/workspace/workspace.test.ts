@@ -1,8 +1,10 @@
 import { flushSync } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { isLanguageModeLoaded } from "../editor/languageMode";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import { progressDelayMs } from "./progress.svelte";
 import { keepDelayMs, keptTextLimit } from "./unsavedText";
 import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
 
@@ -328,6 +330,8 @@ describe("Open", () => {
         { name: "All files", extensions: ["*"] },
       ],
     });
+    // The Markdown mode's code loads while the file is read.
+    await vi.waitFor(() => expect(workspace.editorKey).toBe(1));
     expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
       "/docs/a.md",
       "# A",
@@ -432,6 +436,81 @@ describe("recent entries", () => {
     await workspace.openRecent("/gone.txt");
     expect(host.boxes()).toEqual(["Failed to open file:\nNo such file or directory (os error 2)"]);
     expect(workspace.settings.recentFiles).toEqual(["/gone.txt"]);
+  });
+});
+
+describe("syntax modes", () => {
+  it("an opened file's mode is loaded before its view is built, and only that one", async () => {
+    host.files.set("/src/app.py", "print(1)");
+    await started();
+    expect(isLanguageModeLoaded("python")).toBe(false);
+    await workspace.openPath("/src/app.py");
+    expect([workspace.languageId, workspace.editorKey]).toEqual(["python", 1]);
+    expect(isLanguageModeLoaded("python")).toBe(true);
+    expect(isLanguageModeLoaded("yaml")).toBe(false);
+  });
+});
+
+describe("progress of a long open or save", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  /** Starts `action` with its command held; answers the running action once the command has been sent. */
+  async function heldUntilSent<T>(
+    command: string,
+    action: () => Promise<T>,
+  ): Promise<{ running: Promise<T> }> {
+    host.hold(command);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const running = action();
+    await settle();
+    expect(host.named(command)).toHaveLength(1);
+    return { running };
+  }
+
+  it("shows Opening after the delay while the file is read, until the new view is shown", async () => {
+    host.files.set("/big.txt", "a big text");
+    await started();
+    const { running: opening } = await heldUntilSent("read_file", () => workspace.openPath("/big.txt"));
+    vi.advanceTimersByTime(progressDelayMs - 1);
+    expect(workspace.progress.current).toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(workspace.progress.current).toBe("opening");
+
+    host.release("read_file");
+    await opening;
+    flushSync();
+    // The text is in place; the progress goes with the frame that shows the new view.
+    expect([workspace.content, workspace.progress.current]).toEqual(["a big text", "opening"]);
+    await idle();
+    expect(workspace.progress.current).toBeNull();
+  });
+
+  it("goes when the read fails, before the error is shown", async () => {
+    await started();
+    const { running: opening } = await heldUntilSent("read_file", () => workspace.openPath("/missing.txt"));
+    vi.advanceTimersByTime(progressDelayMs);
+    expect(workspace.progress.current).toBe("opening");
+    host.release("read_file");
+    await opening;
+    expect(workspace.progress.current).toBeNull();
+    expect(host.boxes()).toEqual(["Failed to open file:\nNo such file or directory (os error 2)"]);
+  });
+
+  it("shows Saving while a write runs past the delay, and a quick open shows nothing", async () => {
+    host.files.set("/a.txt", "a");
+    await started();
+    await workspace.openPath("/a.txt");
+    await idle();
+    expect(workspace.progress.current).toBeNull();
+
+    const { running: saving } = await heldUntilSent("write_file", () => workspace.writeDocument("/a.txt"));
+    vi.advanceTimersByTime(progressDelayMs);
+    expect(workspace.progress.current).toBe("saving");
+    host.release("write_file");
+    expect(await saving).toBe(true);
+    expect(workspace.progress.current).toBeNull();
   });
 });
 

@@ -1,0 +1,78 @@
+// Memory over repeated big documents in the real window: opens a 50 MB file through the open
+// dialog (answered at once through the automation seam), then New, ten times over, and prints the
+// proportional set size (PSS) of the program and its web processes after each round, settled,
+// and whether each stays within 10 % of the level after the first round.
+// Prints figures; never fails on them. Usage (after make build):
+//   node bench/memory-flat.mjs [rounds] [megabytes]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+import { inVirtualDisplay, invokeInPage, until, webdriverRemote, withKorvane } from "./realWindow.mjs";
+
+const rounds = Number(process.argv[2] ?? 10);
+const megabytes = Number(process.argv[3] ?? 50);
+/** How long memory is left to settle before it is read: collectors run when the page is idle. */
+const settleMs = 3000;
+
+await inVirtualDisplay(import.meta.url, main);
+
+async function main() {
+  const remote = await webdriverRemote();
+  const work = mkdtempSync(path.join(tmpdir(), "korvane-bench-"));
+  const key = (keys) => execFileSync("xdotool", ["key", "--clearmodifiers", keys]);
+  try {
+    const line = "\tconst value = compute(alpha, beta) + offset; // a comment here\n";
+    const file = path.join(work, "big.txt");
+    writeFileSync(file, line.repeat(Math.ceil((megabytes * 1024 * 1024) / line.length)));
+
+    await withKorvane(remote, work, async ({ browser, pid }) => {
+      const status = () => browser.execute(() => document.querySelector(".statusbar")?.textContent ?? "");
+      console.log(`korvane memory over ${rounds} rounds of open ${megabytes} MB → New (${process.env.DISPLAY})`);
+      console.log(`  idle before the first open  PSS ${await settledPss(pid)} MB`);
+      let first = 0;
+      for (let round = 1; round <= rounds; round++) {
+        await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
+        key("ctrl+o");
+        await until(async () => (await status()).startsWith("big.txt"), 60_000, "the file did not open");
+        const opened = await settledPss(pid);
+        key("ctrl+n");
+        await until(async () => (await status()).startsWith("Untitled"), 60_000, "New did not empty the editor");
+        const emptied = await settledPss(pid);
+        if (round === 1) first = emptied;
+        const within = Math.abs(emptied - first) <= first * 0.1;
+        console.log(
+          `  round ${String(round).padStart(2)}  PSS with the file ${opened} MB, after New ${emptied} MB` +
+            `  (${within ? "within" : "beyond"} 10 % of round 1)`,
+        );
+      }
+    });
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+/** The PSS of `pid` and all its descendants in MB, after the settling time. */
+async function settledPss(pid) {
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  let kb = 0;
+  for (const id of descendants(pid)) {
+    try {
+      kb += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${id}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return Math.round(kb / 1024);
+}
+
+function descendants(pid) {
+  let children = "";
+  try {
+    children = execFileSync("pgrep", ["-P", String(pid)], { encoding: "utf8" });
+  } catch {
+    // No children.
+  }
+  return [pid, ...children.split("\n").filter(Boolean).map(Number).flatMap(descendants)];
+}
