@@ -1,8 +1,21 @@
 import { svelte } from "@sveltejs/vite-plugin-svelte";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
+import { windowBackgrounds, windowBackgroundsFile } from "./src/appearance/windowBackgrounds.ts";
+
+/** Writes the built-in themes' background colours beside the page for the native window. */
+function windowBackgroundsAsset(): Plugin {
+  return {
+    name: "korvane-window-backgrounds",
+    generateBundle() {
+      this.emitFile({ type: "asset", fileName: windowBackgroundsFile, source: windowBackgrounds() });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [svelte()],
+  plugins: [svelte(), windowBackgroundsAsset()],
   // Relative asset addresses let the embedded page load from the custom scheme.
   base: "./",
   clearScreen: false,

@@ -1,9 +1,23 @@
 #include "app/config.hpp"
 
+#include "commands/settings_commands.hpp"
 #include "updater/settings.hpp"
 
 namespace korvane::app {
 namespace {
+
+/// The theme the settings file names; the window shows its background until the page paints.
+/// A file that cannot be read answers the defaults, whose theme is the default one.
+std::string stored_theme() {
+  const auto settings = commands::get_settings(identifier);
+  if (settings && settings->is_object()) {
+    const auto theme = settings->find("theme");
+    if (theme != settings->end() && theme->is_string()) {
+      return theme->get<std::string>();
+    }
+  }
+  return {};
+}
 
 shell::window_options main_window() {
   shell::window_options window;
@@ -16,6 +30,7 @@ shell::window_options main_window() {
   window.min_height = 400;
   window.decorations = false;
   window.transparent = true;
+  window.theme = stored_theme();
   return window;
 }
 

@@ -23,6 +23,7 @@ struct window_options {
   bool file_drop = true; ///< files dragged onto the window become events, never a page drop
   bool visible = true;
   bool focused = true;
+  std::string theme; ///< the stored theme's id: its background shows until the page paints
 };
 
 /// Where updates come from and which key signs them.

@@ -87,6 +87,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   } else if (options.transparent) {
+    install_pre_paint_background(window_, view_, ctx.embedded_root, options.theme);
     WebKitUserScript* script = webkit_user_script_new(opaque_window_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_manager_.get(), script);

@@ -49,6 +49,13 @@ void install_startup_trace(GtkWindow* window, WebKitWebView* view);
 /// long the window could not answer (for measurements of long work).
 void install_main_loop_watch();
 
+/// Until the page's first paint, the window and the view show the colour of the stored
+/// `theme`'s editor area, from the table embedded with the page under `embedded_root`, instead of
+/// the toolkit's grey and the view's white. For a window without a compositor: one with a
+/// compositor stays clear, so the page's rounded corners show the desktop.
+void install_pre_paint_background(GtkWindow* window, WebKitWebView* view, const std::string& embedded_root,
+                                  std::string_view theme);
+
 /// Gives the window the program icon embedded with the page under `embedded_root`,
 /// once the main loop is idle.
 void install_window_icon(GtkWindow* window, const std::string& embedded_root);

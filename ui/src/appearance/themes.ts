@@ -1,4 +1,4 @@
-import { builtInThemes } from "./builtInThemes";
+import { builtInThemes } from "./builtInThemes.ts";
 
 /** The theme editor's colour groups, in the order it shows them. */
 export type ColorGroup = "editor" | "toolbar" | "statusbar" | "scrollbar";

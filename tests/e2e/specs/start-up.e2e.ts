@@ -1,0 +1,68 @@
+// What the window shows while the program starts: from the moment it appears until the page
+// has painted, the stored theme's background, never the toolkit's grey or the web view's white.
+
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from "vitest";
+
+import { launchKorvane, type Korvane } from "../support/korvane";
+import { poll, start, stop, type Started } from "../support/processes";
+import { waitForEditor, writeSettings } from "../support/workspace";
+
+const here = dirname(fileURLToPath(import.meta.url));
+let folder: string;
+let watcher: string;
+let app: Korvane | undefined;
+let watch: Started | undefined;
+
+beforeAll(() => {
+  folder = mkdtempSync(join(tmpdir(), "korvane-start-up-"));
+  watcher = join(folder, "colour_watch");
+  execFileSync("sh", [
+    "-c",
+    `cc -o '${watcher}' '${join(here, "../support/colour_watch.c")}' $(pkg-config --cflags --libs gtk+-3.0)`,
+  ]);
+});
+
+afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+afterEach(async () => {
+  await stop(watch?.child);
+  watch = undefined;
+  await app?.end();
+  app = undefined;
+});
+
+/** The colours seen at the point, in order, as "R G B". */
+const coloursSeen = (started: Started) =>
+  started
+    .output()
+    .trim()
+    .split("\n")
+    .filter((line) => line !== "")
+    .map((line) => line.split(" ").slice(1).join(" "));
+
+describe("starting the program", () => {
+  it.each([
+    ["nord", "40 44 52"],
+    ["light", "250 250 250"],
+  ])("shows the %s theme's background from the moment the window appears", async (theme, background) => {
+    const configDir = join(folder, `config-${theme}`);
+    writeSettings(configDir, { theme });
+    // The middle of the 1600 × 1000 display lies in the editor area of the 1200 × 800 window
+    // wherever the window manager places it.
+    watch = start(watcher, ["800", "500"], { env: { ...process.env, DISPLAY: inject("display") } });
+    expect(await poll(() => coloursSeen(watch!).length > 0, 10_000), "the watch began").toBe(true);
+    const desktop = coloursSeen(watch)[0];
+
+    app = await launchKorvane({ configDir });
+    await waitForEditor(app);
+    const reached = await poll(() => coloursSeen(watch!).includes(background), 10_000);
+    expect(reached, `the colours seen: ${coloursSeen(watch).join(", ")}`).toBe(true);
+    const shown = coloursSeen(watch).filter((colour) => colour !== desktop);
+    expect(shown).toEqual([background]);
+  });
+});
