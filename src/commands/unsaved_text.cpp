@@ -5,12 +5,10 @@
 namespace korvane::commands {
 
 void unsaved_text_store::keep(std::optional<std::string> path, std::string content) {
-  const std::lock_guard lock(mutex_);
   kept_ = kept_document{.path = std::move(path), .content = std::move(content)};
 }
 
 nlohmann::json unsaved_text_store::recover() const {
-  const std::lock_guard lock(mutex_);
   if (!kept_) {
     return nullptr;
   }
@@ -18,7 +16,6 @@ nlohmann::json unsaved_text_store::recover() const {
 }
 
 void unsaved_text_store::forget() {
-  const std::lock_guard lock(mutex_);
   kept_.reset();
 }
 

@@ -3,7 +3,6 @@
 // web process can die (a crash, the system ending it under memory pressure) and take the text
 // with it; the page loaded again in its place takes the text back from here.
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,7 +13,8 @@
 namespace korvane::commands {
 
 /// One kept document: its path as the page names it (none while untitled) and its text.
-/// Lives as long as the process; nothing is written to disk.
+/// Lives as long as the process; nothing is written to disk. Used by one thread at a time, as
+/// every command is: the shell runs them one after the other on its command worker.
 class unsaved_text_store {
 public:
   /// Keeps `content` in place of whatever was kept before.
@@ -29,8 +29,6 @@ private:
     std::optional<std::string> path;
     std::string content;
   };
-  // Commands run on one worker thread; the lock keeps the store sound for any caller.
-  mutable std::mutex mutex_;
   std::optional<kept_document> kept_;
 };
 
