@@ -1,18 +1,16 @@
 // What the window shows while the program starts: from the moment it appears until the page
 // has painted, the stored theme's background, never the toolkit's grey or the web view's white.
 
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
+import { buildGtkHelper } from "../support/panels";
 import { poll, start, stop, type Started } from "../support/processes";
 import { waitForEditor, writeSettings } from "../support/workspace";
 
-const here = dirname(fileURLToPath(import.meta.url));
 let folder: string;
 let watcher: string;
 let app: Korvane | undefined;
@@ -20,11 +18,7 @@ let watch: Started | undefined;
 
 beforeAll(() => {
   folder = mkdtempSync(join(tmpdir(), "korvane-start-up-"));
-  watcher = join(folder, "colour_watch");
-  execFileSync("sh", [
-    "-c",
-    `cc -o '${watcher}' '${join(here, "../support/colour_watch.c")}' $(pkg-config --cflags --libs gtk+-3.0)`,
-  ]);
+  watcher = buildGtkHelper(folder, "colour_watch");
 });
 
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
