@@ -1,10 +1,11 @@
-// The renderer switch we set for our own web process does not reach the programs
+// The renderer switches we set for our own processes do not reach the programs
 // we start; a value the user set does.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -17,6 +18,14 @@ using namespace korvane::shell::gtk;
 
 constexpr const char* dmabuf = "WEBKIT_DISABLE_DMABUF_RENDERER";
 constexpr const char* render_node = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+constexpr const char* gdk_gl = "GDK_GL";
+constexpr std::array switches{dmabuf, render_node, gdk_gl};
+
+void unset_every_switch() {
+  for (const auto* name : switches) {
+    unsetenv(name);
+  }
+}
 
 /// The switch is process-wide state, so each case runs in a child of its own.
 void in_child(const std::function<void()>& body) {
@@ -38,30 +47,31 @@ std::string value_in(gchar** environment, const char* variable) {
 
 TEST(renderer_environment, our_own_switches_stay_with_our_web_process) {
   in_child([] {
-    unsetenv(dmabuf);
-    unsetenv(render_node);
-    disable_dmabuf_renderer_for_our_web_process();
+    unset_every_switch();
+    set_renderer_switches_for_our_processes();
     EXPECT_STREQ(getenv(dmabuf), "1");
     EXPECT_TRUE(std::string(getenv(render_node)).starts_with("/dev/dri/renderD")) << getenv(render_node);
+    EXPECT_STREQ(getenv(gdk_gl), "disable");
     gchar** environment = environment_for_other_programs();
-    EXPECT_EQ(value_in(environment, dmabuf), "(unset)");
-    EXPECT_EQ(value_in(environment, render_node), "(unset)");
+    for (const auto* name : switches) {
+      EXPECT_EQ(value_in(environment, name), "(unset)") << name;
+    }
     g_strfreev(environment);
   });
 }
 
 TEST(renderer_environment, a_value_the_user_set_is_theirs_and_passed_on) {
-  // Each switch on its own: the one the user set is kept, the other is still ours.
-  for (const auto* users : {dmabuf, render_node}) {
+  // Each switch on its own: the one the user set is kept, the others are still ours.
+  for (const auto* users : switches) {
     in_child([users] {
-      unsetenv(dmabuf);
-      unsetenv(render_node);
+      unset_every_switch();
       setenv(users, "0", 1);
-      disable_dmabuf_renderer_for_our_web_process();
+      set_renderer_switches_for_our_processes();
       EXPECT_STREQ(getenv(users), "0");
       gchar** environment = environment_for_other_programs();
-      EXPECT_EQ(value_in(environment, users), "0");
-      EXPECT_EQ(value_in(environment, users == dmabuf ? render_node : dmabuf), "(unset)");
+      for (const auto* name : switches) {
+        EXPECT_EQ(value_in(environment, name), name == users ? "0" : "(unset)") << name;
+      }
       g_strfreev(environment);
     });
   }

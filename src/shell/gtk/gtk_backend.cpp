@@ -48,7 +48,7 @@ make_backend_application(const context& ctx, const std::vector<service_kind>& se
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }
-  gtk::disable_dmabuf_renderer_for_our_web_process();
+  gtk::set_renderer_switches_for_our_processes();
   g_set_prgname(ctx.product_name.c_str());
   g_set_application_name(ctx.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {

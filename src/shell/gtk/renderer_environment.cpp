@@ -14,13 +14,19 @@ struct renderer_switch {
   bool ours = false;
 };
 
-std::array<renderer_switch, 2> switches{{
+std::array<renderer_switch, 3> switches{{
     {"WEBKIT_DISABLE_DMABUF_RENDERER"},
     // WebKit's own, undocumented: with a render node named, the UI process does not
     // create an EGL display to find one, which takes about 170 ms and 13 MB at
     // start on a machine without a GPU. Unverified on a machine with a GPU; there
     // the first render node is named, which is the one WebKit would pick itself.
     {"WEBKIT_WEB_RENDER_DEVICE_FILE"},
+    // GTK probes OpenGL when it opens the display, to pick visuals for GL drawing;
+    // on a machine without a GPU that loads Mesa's software renderer and LLVM into
+    // the UI process (25 MB PSS). Our web view never draws through GL in this
+    // process (hardware acceleration is off), and the RGBA visual for the
+    // translucent window is found without the probe.
+    {"GDK_GL"},
 }};
 
 void set_unless_the_user_did(renderer_switch& variable, const std::string& value) {
@@ -46,9 +52,10 @@ std::string first_render_node() {
 
 } // namespace
 
-void disable_dmabuf_renderer_for_our_web_process() {
+void set_renderer_switches_for_our_processes() {
   set_unless_the_user_did(switches[0], "1");
   set_unless_the_user_did(switches[1], first_render_node());
+  set_unless_the_user_did(switches[2], "disable");
 }
 
 gchar** environment_for_other_programs() {
