@@ -86,7 +86,7 @@ bench: build
 format: deps
 	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \
 		'cmake/*.cpp' 'tests/e2e/support/*.c' 'bench/*.c' | xargs clang-format -i
-	@cd ui && npx prettier --write --log-level warn . && ../ui/node_modules/.bin/prettier --write --log-level warn ../tests/e2e
+	@cd ui && npx prettier --write --log-level warn . && ../ui/node_modules/.bin/prettier --write --log-level warn ../tests/e2e ../bench
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist

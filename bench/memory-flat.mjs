@@ -29,7 +29,9 @@ async function main() {
 
     await withKorvane(remote, work, async ({ browser, pid }) => {
       const status = () => browser.execute(() => document.querySelector(".statusbar")?.textContent ?? "");
-      console.log(`korvane memory over ${rounds} rounds of open ${megabytes} MB → New (${process.env.DISPLAY})`);
+      console.log(
+        `korvane memory over ${rounds} rounds of open ${megabytes} MB → New (${process.env.DISPLAY})`,
+      );
       console.log(`  idle before the first open  PSS ${await settledPss(pid)} MB`);
       let first = 0;
       for (let round = 1; round <= rounds; round++) {
@@ -38,7 +40,11 @@ async function main() {
         await until(async () => (await status()).startsWith("big.txt"), 60_000, "the file did not open");
         const opened = await settledPss(pid);
         key("ctrl+n");
-        await until(async () => (await status()).startsWith("Untitled"), 60_000, "New did not empty the editor");
+        await until(
+          async () => (await status()).startsWith("Untitled"),
+          60_000,
+          "New did not empty the editor",
+        );
         const emptied = await settledPss(pid);
         if (round === 1) first = emptied;
         const within = Math.abs(emptied - first) <= first * 0.1;

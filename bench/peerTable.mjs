@@ -41,8 +41,11 @@ export function formatTable(rows, programs, figures) {
     });
     return [row.label, ...cells, ...ratios];
   });
-  const widths = header.map((_, column) => Math.max(...[header, ...lines].map((line) => line[column].length)));
-  const render = (line) => `  ${line.map((cell, column) => cell.padEnd(widths[column])).join("  ")}`.trimEnd();
+  const widths = header.map((_, column) =>
+    Math.max(...[header, ...lines].map((line) => line[column].length)),
+  );
+  const render = (line) =>
+    `  ${line.map((cell, column) => cell.padEnd(widths[column])).join("  ")}`.trimEnd();
   const text = [render(header), ...lines.map(render)];
   reasons.forEach((reason, index) => text.push(`  [${String.fromCharCode(97 + index)}] — ${reason}`));
   return text.join("\n");

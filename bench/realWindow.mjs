@@ -89,7 +89,11 @@ export async function withKorvane(remote, folder, work) {
         "webkitgtk:browserOptions": { binary: path.join(root, "tests/e2e/support/run-korvane.sh"), args: [] },
       },
     });
-    await until(() => existsSync(pidFile) && readFileSync(pidFile, "utf8").trim() !== "", 10_000, "no program");
+    await until(
+      () => existsSync(pidFile) && readFileSync(pidFile, "utf8").trim() !== "",
+      10_000,
+      "no program",
+    );
     const pid = readFileSync(pidFile, "utf8").trim();
     await until(
       () => browser.execute(() => !!document.activeElement?.closest(".editor-area")),
@@ -120,7 +124,9 @@ export async function withKorvane(remote, folder, work) {
         // Already gone with the session.
       }
       // Its folder is removed next: wait until it no longer writes there.
-      await until(() => !existsSync(`/proc/${pid}`), 10_000, "the program did not end").catch(() => undefined);
+      await until(() => !existsSync(`/proc/${pid}`), 10_000, "the program did not end").catch(
+        () => undefined,
+      );
     }
   }
 }

@@ -32,7 +32,9 @@ async function main() {
       results.push(await withKorvane(remote, work, (app) => measure(app)));
     }
     const median = (pick) => percentile(results.map(pick), 0.5);
-    console.log(`korvane settings slider in the real window (${rounds} rounds, ${steps} steps, ${process.env.DISPLAY})`);
+    console.log(
+      `korvane settings slider in the real window (${rounds} rounds, ${steps} steps, ${process.env.DISPLAY})`,
+    );
     for (const [index, r] of results.entries()) {
       console.log(
         `  round ${index + 1}: ${r.fps.toFixed(1)} frames/s, longest frame gap ${fmt(r.longestGap)} ms, ` +
@@ -161,7 +163,11 @@ async function measure(app) {
   const file = path.join(configDir, "com.korvane.app", "settings.json");
   const stored = () => (existsSync(file) ? JSON.parse(readFileSync(file, "utf8")) : {});
   await (await browser.$('.toolbar button[aria-label="Settings"]')).click();
-  await until(() => browser.execute((css) => !!document.querySelector(css), slider), 5000, "no settings panel");
+  await until(
+    () => browser.execute((css) => !!document.querySelector(css), slider),
+    5000,
+    "no settings panel",
+  );
 
   const stopWatching = watchFile(file);
   const saving = await drag(app, slider, () => stored().uiOpacity === 20);
@@ -174,11 +180,12 @@ async function measure(app) {
   // One save on its own: 80 saves of the complete record sent at once, as the page sends them.
   const record = stored();
   const quiet = threadTimes(pid);
-  const answers = await browser.executeAsync((settings, count, done) => {
-    const id = `bench-${Math.random().toString(36).slice(2)}`;
-    document.addEventListener(id, (event) => done(JSON.parse(event.detail)), { once: true });
-    const script = document.createElement("script");
-    script.textContent = `(async () => {
+  const answers = await browser.executeAsync(
+    (settings, count, done) => {
+      const id = `bench-${Math.random().toString(36).slice(2)}`;
+      document.addEventListener(id, (event) => done(JSON.parse(event.detail)), { once: true });
+      const script = document.createElement("script");
+      script.textContent = `(async () => {
       const handler = window.webkit.messageHandlers.korvane;
       const start = performance.now();
       const calls = [];
@@ -188,25 +195,40 @@ async function measure(app) {
       }
       document.dispatchEvent(new CustomEvent(${JSON.stringify(id)}, { detail: JSON.stringify(await Promise.all(calls)) }));
     })();`;
-    document.head.append(script);
-    script.remove();
-  }, record, steps);
+      document.head.append(script);
+      script.remove();
+    },
+    record,
+    steps,
+  );
   const alone = spent(pid, quiet, threadTimes(pid));
 
   // The same drag on a slider that repaints the window alike but saves nothing: the theme
   // editor's background opacity (Frost), which changes the theme's alpha instead.
   await (await browser.$("button*=Customize theme")).click();
-  await until(() => browser.execute(() => !!document.querySelector(".theme-editor")), 5000, "no theme editor");
+  await until(
+    () => browser.execute(() => !!document.querySelector(".theme-editor")),
+    5000,
+    "no theme editor",
+  );
   await browser.execute(() =>
     [...document.querySelectorAll(".theme-editor .choice")].find((b) => b.textContent === "Frost").click(),
   );
-  await until(() => browser.execute(() => !!document.querySelector("#bg-opacity")), 5000, "no opacity slider");
+  await until(
+    () => browser.execute(() => !!document.querySelector("#bg-opacity")),
+    5000,
+    "no opacity slider",
+  );
   await browser.execute(() => {
     const input = document.querySelector("#bg-opacity");
     input.focus();
   });
   execFileSync("xdotool", ["key", "End"]);
-  await until(() => browser.execute(() => document.querySelector("#bg-opacity").value === "100"), 5000, "not at 100");
+  await until(
+    () => browser.execute(() => document.querySelector("#bg-opacity").value === "100"),
+    5000,
+    "not at 100",
+  );
   // The file is read during this drag too, so that both drags share the machine alike.
   const stopReading = watchFile(file);
   const control = await drag(app, "#bg-opacity", () =>

@@ -42,8 +42,12 @@ async function main() {
       for (const [label, file] of Object.entries(files)) {
         const gaps = path.join(work, `gaps-${round}-${label.replace(" ", "")}`);
         process.env.KORVANE_MAIN_LOOP_GAPS = gaps;
-        opening[label].push(await withKorvane(remote, work, async (app) => openUntilTyping(app, x, file, gaps)));
-        blocked[label].push(Math.max(0, ...readFileSync(gaps, "utf8").split("\n").filter(Boolean).map(Number)));
+        opening[label].push(
+          await withKorvane(remote, work, async (app) => openUntilTyping(app, x, file, gaps)),
+        );
+        blocked[label].push(
+          Math.max(0, ...readFileSync(gaps, "utf8").split("\n").filter(Boolean).map(Number)),
+        );
         delete process.env.KORVANE_MAIN_LOOP_GAPS;
       }
       typing.push(
@@ -110,7 +114,11 @@ async function openUntilTyping(app, x, file, gaps) {
   x("xdotool", ["key", "--clearmodifiers", "ctrl+o"]);
   const keys = spawn("xdotool", ["key", "--delay", "15", ...Array(400).fill("Right")], { stdio: "ignore" });
   try {
-    await until(() => browser.execute(() => window.korvaneBench.answered > 0), 60_000, "the file never took keys");
+    await until(
+      () => browser.execute(() => window.korvaneBench.answered > 0),
+      60_000,
+      "the file never took keys",
+    );
   } finally {
     keys.kill();
   }
@@ -134,6 +142,10 @@ async function typeLatencies(app, x, count) {
     );
   });
   x("xdotool", ["key", "--delay", "60", ...Array(count).fill("x")]);
-  await until(() => browser.execute((n) => window.korvaneBenchSamples.length >= n, count), 30_000, "keys lost");
+  await until(
+    () => browser.execute((n) => window.korvaneBenchSamples.length >= n, count),
+    30_000,
+    "keys lost",
+  );
   return browser.execute(() => window.korvaneBenchSamples);
 }

@@ -16,6 +16,6 @@ fi
 echo "page: prettier, eslint, svelte-check"
 (cd ui && npx prettier --check --log-level warn . && npx eslint . --max-warnings 0 && npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings --output human | tail -1)
 
-echo "end-to-end tests: prettier, tsc"
-ui/node_modules/.bin/prettier --check --log-level warn tests/e2e
+echo "end-to-end tests and benchmarks: prettier, tsc"
+ui/node_modules/.bin/prettier --check --log-level warn tests/e2e bench
 (cd tests/e2e && npx tsc --noEmit -p .)
