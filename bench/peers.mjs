@@ -34,7 +34,11 @@ async function main() {
     const probe = buildProbe(work);
     const installed = peerEditors.filter((peer) => commandExists(peer.name));
     const missing = peerEditors.filter((peer) => !installed.includes(peer));
-    const programs = [korvaneProgram(), ...installed.map(peerProgram)];
+    const programs = [
+      korvaneProgram(),
+      bareWebViewProgram(buildBareWebView(work)),
+      ...installed.map(peerProgram),
+    ];
     const documents = {
       "100 KB": makeDocument(work, "doc-100kb.txt", 100 * 1024),
       "10 MB": makeDocument(work, "doc-10mb.txt", 10 * 1024 * 1024),
@@ -44,7 +48,8 @@ async function main() {
     const context = { work, probe, remote, documents };
 
     // One unrecorded start each, so every program begins with warm caches.
-    for (const program of programs) await attempt(`${program.name}: warm-up start`, () => program.start(context));
+    for (const program of programs)
+      await attempt(`${program.name}: warm-up start`, () => program.start(context));
 
     const figures = new Map(programs.map((program) => [program.name, new Figures()]));
     for (let round = 0; round < rounds; round++) {
@@ -89,7 +94,10 @@ const rows = [
 ];
 
 const methodNotes = [
-  "[1] korvane: the page painted with the editor focused (its own KORVANE_TRACE_STARTUP mark, from the",
+  "bare web view: bench/bare_web_view.c, one WebKit web view set up as korvane's showing one small text",
+  "    field: the floor of any page in this engine here. It opens and saves no file; its key → screen rows",
+  "    type into that small field.",
+  "[1] korvane and the bare web view: the page painted (their KORVANE_TRACE_STARTUP mark, from the",
   "    kernel's process start); peers: the first XDamage on the window after its MapNotify.",
   `[2] the sum of Pss in /proc/<pid>/smaps_rollup over the program and its descendants (for korvane its`,
   `    web and network processes), ${settleMs / 1000} s after painted; started without a file. Services the`,
@@ -125,7 +133,8 @@ async function measureRound(program, context, record) {
       if (withLatency) record.fail("keyMedian", result.error).fail("keyP90", result.error);
       continue;
     }
-    record.add(key, result.value.answered);
+    if (result.value.unanswered) record.fail(key, result.value.unanswered);
+    else record.add(key, result.value.answered);
     if (withLatency) {
       record.addPooled("keyMedian", result.value.latencies);
       record.addPooled("keyP90", result.value.latencies);
@@ -189,29 +198,37 @@ async function attempt(name, step) {
   }
 }
 
+/**
+ * Starts `binary`, which marks its first paint as korvane does with KORVANE_TRACE_STARTUP=1, and
+ * answers the start-up figures; with `then`, answers what `then(launched)` answers instead, once
+ * the page was painted.
+ */
+async function startTraced(context, name, binary, then) {
+  const run = freshRun(context.work, name);
+  const launched = launch(context.probe, binary, [], { ...run.env, KORVANE_TRACE_STARTUP: "1" });
+  try {
+    const painted = await launched.waitFor(
+      () => launched.stderrLines.find((line) => line.startsWith("korvane-startup first-paint")),
+      "the page was never painted",
+    );
+    if (then) return await then(launched);
+    const shown = await launched.waitFor(() => launched.field("window", 1), "no window was shown");
+    const drawn = await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
+    const paintedMs = Number(painted.split(" ")[2]);
+    await sleep(settleMs);
+    const pss = processTreePssMb(launched.pid());
+    return { shown: shown - launched.started(), drawn: drawn - launched.started(), painted: paintedMs, pss };
+  } finally {
+    await launched.stop();
+    stopMarkedProcesses(run.marker);
+  }
+}
+
 function korvaneProgram() {
   return {
     name: "korvane",
     version: gitVersion(),
-    async start(context) {
-      const run = freshRun(context.work, "korvane");
-      const launched = launch(context.probe, korvaneBinary, [], { ...run.env, KORVANE_TRACE_STARTUP: "1" });
-      try {
-        const painted = await launched.waitFor(
-          () => launched.stderrLines.find((line) => line.startsWith("korvane-startup first-paint")),
-          "the page was never painted",
-        );
-        const shown = await launched.waitFor(() => launched.field("window", 1), "no window was shown");
-        const drawn = await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
-        const paintedMs = Number(painted.split(" ")[2]);
-        await sleep(settleMs);
-        const pss = processTreePssMb(launched.pid());
-        return { shown: shown - launched.started(), drawn: drawn - launched.started(), painted: paintedMs, pss };
-      } finally {
-        await launched.stop();
-        stopMarkedProcesses(run.marker);
-      }
-    },
+    start: (context) => startTraced(context, "korvane", korvaneBinary),
     async openAndType(context, file, withLatency) {
       return withKorvane(context.remote, context.work, async ({ browser, windowId }) => {
         const title = watchTitle(context.probe, windowId);
@@ -238,6 +255,25 @@ function korvaneProgram() {
           title.stop();
         }
       });
+    },
+  };
+}
+
+/** The bare web view: start-up, memory and key → screen in its one small text field. */
+function bareWebViewProgram(binary) {
+  return {
+    name: "bare web view",
+    version: `WebKitGTK ${packageVersion("libwebkit2gtk-4.1-0")}`,
+    start: (context) => startTraced(context, "bare", binary),
+    async openAndType(context, _file, withLatency) {
+      if (!withLatency) throw new Error("a bare web view opens no file");
+      const latencies = await startTraced(context, "bare", binary, async (launched) =>
+        keyLatencies(context.probe, await launched.window()),
+      );
+      return { unanswered: "a bare web view opens no file", latencies };
+    },
+    async save() {
+      throw new Error("a bare web view saves no file");
     },
   };
 }
@@ -295,7 +331,10 @@ function peerProgram(peer) {
  * the time that title came (monotonic milliseconds).
  */
 async function typeUntilChanged(probe, title, fileName) {
-  await title.waitFor(() => title.titleSince(0, (text) => text.includes(fileName)), "the file was never shown");
+  await title.waitFor(
+    () => title.titleSince(0, (text) => text.includes(fileName)),
+    "the file was never shown",
+  );
   const from = title.lines.length;
   const typing = pressKeys(probe, "x", 4000, 15);
   try {
@@ -321,7 +360,10 @@ async function changeAndSave(probe, title, file) {
   );
   const size = statSync(file).size + 1;
   const saving = runProbe(probe, ["save", file, String(size)]);
-  const saved = await saving.waitFor(() => saving.field("saved", 0) ?? saving.field("unsaved", -1), "no save");
+  const saved = await saving.waitFor(
+    () => saving.field("saved", 0) ?? saving.field("unsaved", -1),
+    "no save",
+  );
   saving.stop();
   if (saving.field("saved", 0) === undefined) throw new Error("the file never reached its new size");
   return saved;
@@ -332,7 +374,9 @@ async function keyLatencies(probe, windowId) {
   const warmUp = 3;
   const measuring = runProbe(probe, ["latency", windowId, "x", String(keystrokes + warmUp), "80"]);
   await measuring.waitFor(
-    () => measuring.lines.filter((line) => /^(sample|lost)/.test(line)).length >= keystrokes + warmUp || undefined,
+    () =>
+      measuring.lines.filter((line) => /^(sample|lost)/.test(line)).length >= keystrokes + warmUp ||
+      undefined,
     "the key run did not end",
   );
   measuring.stop();
@@ -379,7 +423,10 @@ function launch(probe, command, args, env) {
     started: () => launched.field("start", 0),
     pid: () => launched.field("pid", 0),
     window: () =>
-      launched.waitFor(() => launched.lines.find((line) => line.startsWith("window "))?.split(" ")[1], "no window"),
+      launched.waitFor(
+        () => launched.lines.find((line) => line.startsWith("window "))?.split(" ")[1],
+        "no window",
+      ),
     async stop() {
       const pid = launched.field("pid", 0);
       if (pid) signal(pid, "SIGTERM");
@@ -461,6 +508,15 @@ function buildProbe(work) {
     `cc -O2 -Wall -Werror -o '${probe}' '${path.join(root, "bench/x_probe.c")}' $(pkg-config --cflags --libs x11 xtst xdamage)`,
   ]);
   return probe;
+}
+
+function buildBareWebView(work) {
+  const binary = path.join(work, "bare_web_view");
+  execFileSync("sh", [
+    "-c",
+    `cc -O2 -Wall -Wextra -Werror -o '${binary}' '${path.join(root, "bench/bare_web_view.c")}' $(pkg-config --cflags --libs webkit2gtk-4.1)`,
+  ]);
+  return binary;
 }
 
 function signal(pid, name) {
