@@ -1,7 +1,8 @@
 // Memory over repeated big documents in the real window: opens a 50 MB file through the open
 // dialog (answered at once through the automation seam), then New, ten times over, and prints the
 // proportional set size (PSS) of the program and its web processes after each round, settled,
-// and whether each stays within 10 % of the level after the first round.
+// and whether each stays within 10 % of the level after the first round; then the PSS once the window
+// was left alone for 10, 30 and 60 s.
 // Prints figures; never fails on them. Usage (after make build):
 //   node bench/memory-flat.mjs [rounds] [megabytes]
 import { execFileSync } from "node:child_process";
@@ -51,6 +52,13 @@ async function main() {
         console.log(
           `  round ${String(round).padStart(2)}  PSS with the file ${opened} MB, after New ${emptied} MB` +
             `  (${within ? "within" : "beyond"} 10 % of round 1)`,
+        );
+      }
+      // Whether the engine gives the memory back by itself once the window is left alone.
+      for (const seconds of [10, 30, 60]) {
+        await new Promise((resolve) => setTimeout(resolve, seconds * 1000 - settleMs));
+        console.log(
+          `  idle ${seconds} s after the last New (each wait on top of the last)  PSS ${await settledPss(pid)} MB`,
         );
       }
     });
