@@ -17,6 +17,9 @@ const megabytes = Number(process.argv[3] ?? 50);
 /** How long memory is left to settle before it is read: collectors run when the page is idle. */
 const settleMs = 3000;
 
+/** Short names of the processes in korvane's tree, by their command name. */
+const processNames = { korvane: "program", WebKitWebProces: "web", WebKitNetworkPr: "network" };
+
 await inVirtualDisplay(import.meta.url, main);
 
 async function main() {
@@ -33,7 +36,7 @@ async function main() {
       console.log(
         `korvane memory over ${rounds} rounds of open ${megabytes} MB → New (${process.env.DISPLAY})`,
       );
-      console.log(`  idle before the first open  PSS ${await settledPss(pid)} MB`);
+      console.log(`  idle before the first open  PSS ${(await settledPss(pid)).text}`);
       let first = 0;
       for (let round = 1; round <= rounds; round++) {
         await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
@@ -47,10 +50,10 @@ async function main() {
           "New did not empty the editor",
         );
         const emptied = await settledPss(pid);
-        if (round === 1) first = emptied;
-        const within = Math.abs(emptied - first) <= first * 0.1;
+        if (round === 1) first = emptied.total;
+        const within = Math.abs(emptied.total - first) <= first * 0.1;
         console.log(
-          `  round ${String(round).padStart(2)}  PSS with the file ${opened} MB, after New ${emptied} MB` +
+          `  round ${String(round).padStart(2)}  PSS with the file ${opened.text}, after New ${emptied.text}` +
             `  (${within ? "within" : "beyond"} 10 % of round 1)`,
         );
       }
@@ -58,7 +61,7 @@ async function main() {
       for (const seconds of [10, 30, 60]) {
         await new Promise((resolve) => setTimeout(resolve, seconds * 1000 - settleMs));
         console.log(
-          `  idle ${seconds} s after the last New (each wait on top of the last)  PSS ${await settledPss(pid)} MB`,
+          `  idle ${seconds} s after the last New (each wait on top of the last)  PSS ${(await settledPss(pid)).text}`,
         );
       }
     });
@@ -67,18 +70,24 @@ async function main() {
   }
 }
 
-/** The PSS of `pid` and all its descendants in MB, after the settling time. */
+/**
+ * The PSS of `pid` and all its descendants in MB after the settling time: the total, and a text
+ * with each process's share, "612 MB (program 180, web 410, network 22)".
+ */
 async function settledPss(pid) {
   await new Promise((resolve) => setTimeout(resolve, settleMs));
-  let kb = 0;
+  const shares = [];
   for (const id of descendants(pid)) {
     try {
-      kb += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${id}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${id}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+      const command = readFileSync(`/proc/${id}/comm`, "utf8").trim();
+      shares.push({ name: processNames[command] ?? command, mb: Math.round(kb / 1024) });
     } catch {
       // The process ended meanwhile.
     }
   }
-  return Math.round(kb / 1024);
+  const total = shares.reduce((sum, share) => sum + share.mb, 0);
+  return { total, text: `${total} MB (${shares.map((share) => `${share.name} ${share.mb}`).join(", ")})` };
 }
 
 function descendants(pid) {
