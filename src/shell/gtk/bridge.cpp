@@ -13,6 +13,10 @@ namespace {
 /// answers nothing or ends the process; no answer may come close.
 constexpr std::size_t largest_answer_text = std::size_t{512} * 1024 * 1024;
 
+/// Texts from this length (in bytes) are answered from a JavaScriptCore context of
+/// their own (pending_reply::context_for); making one takes well under a millisecond.
+constexpr std::size_t own_context_text = std::size_t{1024} * 1024;
+
 /// The error message goes to WebKit as a C string: a NUL would cut it short.
 std::string without_nul(std::string text) {
   for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
@@ -41,7 +45,8 @@ public:
         fail(result.error());
         return;
       }
-      auto value = to_js(*result);
+      const auto context = context_for(*result);
+      auto value = to_js(*result, context.get());
       if (!value) {
         fail("the answer is too large to reach the page");
         return;
@@ -61,9 +66,21 @@ private:
     }
   }
 
-  gobject_ptr<JSCValue> to_js(const nlohmann::json& value) {
+  /// The context an answer is made in. A long text gets a context and a machine of
+  /// its own, which go once the answer has been sent and take the text with them:
+  /// in the page's reply context it would stay in this process until JavaScriptCore
+  /// next collects here, which happens only after several more such texts.
+  gobject_ptr<JSCContext> context_for(const nlohmann::json& value) const {
+    if (value.is_string() && value.get_ref<const std::string&>().size() >= own_context_text) {
+      auto machine = adopt(jsc_virtual_machine_new());
+      return adopt(jsc_context_new_with_virtual_machine(machine.get()));
+    }
+    return retain(js_context_.get());
+  }
+
+  static gobject_ptr<JSCValue> to_js(const nlohmann::json& value, JSCContext* context) {
     if (value.is_null()) {
-      return adopt(jsc_value_new_null(js_context_.get()));
+      return adopt(jsc_value_new_null(context));
     }
     if (value.is_string()) {
       // Big texts go down as one string, never as JSON text to be parsed again.
@@ -74,10 +91,10 @@ private:
       // JavaScriptCore makes its own string from the bytes at once: lending them
       // saves copying hundreds of megabytes on the main thread.
       gbytes_ptr bytes(g_bytes_new_static(text.data(), text.size()));
-      return adopt(jsc_value_new_string_from_bytes(js_context_.get(), bytes.get()));
+      return adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
     }
     const std::string json = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return adopt(jsc_value_new_from_json(js_context_.get(), json.c_str()));
+    return adopt(jsc_value_new_from_json(context, json.c_str()));
   }
 
   WebKitScriptMessageReply* reply_;

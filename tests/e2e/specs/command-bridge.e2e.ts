@@ -21,14 +21,21 @@ afterEach(async () => {
 });
 
 describe("the command bridge", () => {
-  it("writes and reads back a text with a byte-order mark, CR LF and non-ASCII characters unchanged", async () => {
-    app = await launchKorvane();
-    const text = "\uFEFFfirst line\r\nzweite Zeile: äöü\r\n日本語 😀\n\u0000after a NUL";
-    const path = join(folder, "nested", "deeper", "sample.txt");
-    expect(await app.invoke("write_file", { path, content: text })).toBeNull();
-    expect(readFileSync(path)).toEqual(Buffer.from(text, "utf8"));
-    expect(await app.invoke("read_file", { path })).toBe(text);
-  });
+  // Answers from a mebibyte on are made in a JavaScriptCore context of their own.
+  it.each([
+    ["a short text", 1],
+    ["a text of over a mebibyte", 20_000],
+  ])(
+    "writes and reads back %s with a byte-order mark, CR LF and non-ASCII characters unchanged",
+    async (_case, times) => {
+      app = await launchKorvane();
+      const text = "\uFEFF" + "first line\r\nzweite Zeile: äöü\r\n日本語 😀\n\u0000after a NUL".repeat(times);
+      const path = join(folder, "nested", "deeper", "sample.txt");
+      expect(await app.invoke("write_file", { path, content: text })).toBeNull();
+      expect(readFileSync(path)).toEqual(Buffer.from(text, "utf8"));
+      expect(await app.invoke("read_file", { path })).toBe(text);
+    },
+  );
 
   it("refuses a text holding a lone surrogate instead of saving it cut short", async () => {
     app = await launchKorvane();
