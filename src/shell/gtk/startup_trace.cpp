@@ -59,11 +59,22 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer /*data
     return;
   }
   mark("page-loaded");
-  // Two animation frames after the load, the page has been painted once.
-  constexpr const char* two_frames =
-      "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
-  webkit_web_view_call_async_javascript_function(view, two_frames, -1, nullptr, nullptr, nullptr, nullptr, on_painted,
-                                                 nullptr);
+  // The page stays hidden while its root carries data-starting (until the stored settings are
+  // applied); two animation frames after that goes, its first visible frame has been painted.
+  constexpr const char* two_frames_after_shown = R"(
+    const root = document.documentElement;
+    await new Promise((shown) => {
+      if (!root.hasAttribute("data-starting")) return shown();
+      const watch = new MutationObserver(() => {
+        if (root.hasAttribute("data-starting")) return;
+        watch.disconnect();
+        shown();
+      });
+      watch.observe(root, { attributes: true, attributeFilter: ["data-starting"] });
+    });
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));)";
+  webkit_web_view_call_async_javascript_function(view, two_frames_after_shown, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_painted, nullptr);
 }
 
 } // namespace

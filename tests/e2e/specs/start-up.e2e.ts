@@ -1,5 +1,6 @@
 // What the window shows while the program starts: from the moment it appears until the page
-// has painted, the stored theme's background, never the toolkit's grey or the web view's white.
+// has painted, the stored theme's background, never the toolkit's grey or the web view's white,
+// nor the default theme's colours in the moment before the stored settings answered.
 
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -40,11 +41,17 @@ const coloursSeen = (started: Started) =>
     .map((line) => line.split(" ").slice(1).join(" "));
 
 describe("starting the program", () => {
-  // A dark theme: the page itself paints in the default theme until the stored settings have
-  // answered, so with a light theme a busy machine can show the default's colour for a moment
-  // after the page took over from the window.
-  it.each([["nord", "40 44 52"]])(
+  // The editor area shows the stock dark editor's background in every dark theme and a light
+  // theme's own; the default theme is dark, so a light theme is the one a page painted before
+  // the stored settings answered would show as a flash of another colour. That flash lasts a
+  // frame and comes only when the page paints before the answer, so each case starts the
+  // program three times.
+  it.each([
+    ["nord", "40 44 52"],
+    ["light", "250 250 250"],
+  ])(
     "shows the %s theme's background from the moment the window appears",
+    { repeats: 2 },
     async (theme, background) => {
       const configDir = join(folder, `config-${theme}`);
       writeSettings(configDir, { theme });
@@ -59,7 +66,7 @@ describe("starting the program", () => {
       const reached = await poll(() => coloursSeen(watch!).includes(background), 10_000);
       expect(reached, `the colours seen: ${coloursSeen(watch).join(", ")}`).toBe(true);
       const shown = coloursSeen(watch).filter((colour) => colour !== desktop);
-      expect(shown).toEqual([background]);
+      expect(shown, `the watch's record: ${watch.output()}`).toEqual([background]);
     },
   );
 });

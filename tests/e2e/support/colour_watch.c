@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
       }
       g_object_unref(pixel);
     }
-    g_usleep(5000);
+    /* A colour shown for a single frame can last under 10 ms. */
+    g_usleep(1000);
   }
 }

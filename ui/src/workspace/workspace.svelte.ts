@@ -2,6 +2,7 @@
 // panels show, and the window's close and drop handling. Components only show this state and
 // call its actions.
 
+import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
 import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
@@ -134,10 +135,12 @@ export class Workspace {
 
   /**
    * Starts the workspace in the window: the theme, radii, caret class and window title follow
-   * the state from now on; the key handler is installed; the stored settings are loaded; unsaved
-   * text the host kept from before a reload of the page comes back; the editor view gets the focus; the update offer is timed (also when the settings could not be
-   * read); then close requests and file drops are taken. Answers a function that undoes all of
-   * it, also when called before the start has finished.
+   * the state from now on; the key handler is installed; the stored settings are loaded; the
+   * page, hidden until then, is shown; unsaved text the host kept from before a reload of the
+   * page comes back; the editor view gets the focus; the update offer is timed; then close
+   * requests and file drops are taken. The steps after the settings come also when they could
+   * not be read. Answers a function that undoes all of it, also when called before the start has
+   * finished.
    */
   start(): () => void {
     const cleanups: Unsubscribe[] = [];
@@ -162,6 +165,7 @@ export class Workspace {
     keep(() => this.#unsavedText.stop());
     void (async () => {
       await this.loadSettings();
+      showPage();
       await this.#recoverUnsavedText();
       if (stopped) return;
       requestAnimationFrame(() => this.editor?.focus());
@@ -541,6 +545,18 @@ export class Workspace {
         return this.stepFontSize(-1);
     }
   }
+}
+
+/**
+ * Shows the page's content, hidden since the page loaded (`data-starting` on the root, in
+ * index.html): painted before the stored settings answered, it would show the default theme for
+ * a frame or more, a flash of dark in a light window. Hidden, it is still laid out and the editor
+ * still measures, so the first frame shown is complete and in the stored theme.
+ */
+function showPage(): void {
+  // The theme and the editor view follow the settings through effects, which must run first.
+  flushSync();
+  document.documentElement.removeAttribute("data-starting");
 }
 
 /** How many CR LF pairs `text` holds; indexOf keeps this cheap on a document of many megabytes. */

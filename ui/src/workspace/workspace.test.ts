@@ -1,5 +1,5 @@
 import { flushSync } from "svelte";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 import { isLanguageModeLoaded } from "../editor/languageMode";
 import { setLocale } from "../i18n/locale";
@@ -185,6 +185,38 @@ describe("start-up", () => {
     expect(host.boxes()).toEqual([]);
     expect(host.named("shell:event.listen")).toHaveLength(2);
   });
+
+  it.each([
+    ["a stored light theme", false, "light", "#fafafa"],
+    ["the default theme when the settings cannot be read", true, "dark", "#1e1e2e"],
+  ])(
+    "keeps the page hidden until the settings answer, then shows it in %s",
+    async (_, settingsFail, theme, editorBg) => {
+      const root = document.documentElement;
+      root.setAttribute("data-starting", "");
+      onTestFinished(() => root.removeAttribute("data-starting"));
+      host.storedSettings = { theme: "light" };
+      host.settingsFail = settingsFail;
+      host.hold("get_settings");
+      const atReveal: (string | undefined)[] = [];
+      const observer = new MutationObserver(() => {
+        if (!root.hasAttribute("data-starting") && atReveal.length === 0) {
+          atReveal.push(root.dataset.theme, root.style.getPropertyValue("--editor-bg"));
+        }
+      });
+      observer.observe(root, { attributes: true, attributeFilter: ["data-starting"] });
+      onTestFinished(() => observer.disconnect());
+
+      await started();
+      expect(root.hasAttribute("data-starting")).toBe(true);
+      expect(editor.focused).toBe(false);
+      host.release("get_settings");
+      await idle();
+      expect(root.hasAttribute("data-starting")).toBe(false);
+      expect(atReveal).toEqual([theme, editorBg]);
+      expect(editor.focused).toBe(true);
+    },
+  );
 
   it("ends its subscriptions and key handler when stopped", async () => {
     await started();
