@@ -3,6 +3,8 @@
 # 1.5 s after the program is started, on a private virtual display with no window
 # manager, saved as frame-<ms>.png (milliseconds since the start) in FOLDER
 # (default build/startup-frames), with the program's own start-up moments beside them.
+# THEME=<id> stores that theme first (any built-in id, e.g. light); otherwise the program
+# starts with its defaults.
 # Usage: bench/startup-frames.sh [FOLDER]   (after make build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +20,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$folder"
 rm -f "$folder"/frame-*.png
 cc -o "$work/startup_frames" bench/startup_frames.c $(pkg-config --cflags --libs gtk+-3.0)
+if [[ -n ${THEME:-} ]]; then
+  mkdir -p "$work/config/com.korvane.app"
+  printf '{"theme": "%s", "fontSize": 14, "fontFamily": "monospace", "lineNumbers": true, "wordWrap": false}\n' \
+    "$THEME" > "$work/config/com.korvane.app/settings.json"
+fi
 
 # The grabber starts first and the program right after it: frame times count from (about) the
 # program's own start.
