@@ -6,10 +6,11 @@
 // Prints figures; never fails on them. Usage (after make build):
 //   node bench/memory-flat.mjs [rounds] [megabytes]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
+import { processTreePss } from "./processTree.mjs";
 import { inVirtualDisplay, invokeInPage, until, webdriverRemote, withKorvane } from "./realWindow.mjs";
 
 const rounds = Number(process.argv[2] ?? 10);
@@ -76,26 +77,10 @@ async function main() {
  */
 async function settledPss(pid) {
   await new Promise((resolve) => setTimeout(resolve, settleMs));
-  const shares = [];
-  for (const id of descendants(pid)) {
-    try {
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${id}/smaps_rollup`, "utf8"))?.[1] ?? 0);
-      const command = readFileSync(`/proc/${id}/comm`, "utf8").trim();
-      shares.push({ name: processNames[command] ?? command, mb: Math.round(kb / 1024) });
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
+  const shares = processTreePss(pid).map(({ command, mb }) => ({
+    name: processNames[command] ?? command,
+    mb: Math.round(mb),
+  }));
   const total = shares.reduce((sum, share) => sum + share.mb, 0);
   return { total, text: `${total} MB (${shares.map((share) => `${share.name} ${share.mb}`).join(", ")})` };
-}
-
-function descendants(pid) {
-  let children = "";
-  try {
-    children = execFileSync("pgrep", ["-P", String(pid)], { encoding: "utf8" });
-  } catch {
-    // No children.
-  }
-  return [pid, ...children.split("\n").filter(Boolean).map(Number).flatMap(descendants)];
 }

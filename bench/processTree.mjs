@@ -3,16 +3,24 @@ import { readdirSync, readFileSync } from "node:fs";
 
 /** Proportional set size in MB summed over `pid` and all its descendants (smaps_rollup Pss). */
 export function processTreePssMb(pid) {
+  return processTreePss(pid).reduce((sum, share) => sum + share.mb, 0);
+}
+
+/** Each process of the tree under `pid` (itself included): its command name and its PSS in MB. */
+export function processTreePss(pid) {
   const children = childrenByParent();
-  let kilobytes = 0;
+  const shares = [];
   const pending = [pid];
   while (pending.length) {
     const current = pending.pop();
     const rollup = readText(`/proc/${current}/smaps_rollup`);
-    kilobytes += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+    shares.push({
+      command: readText(`/proc/${current}/comm`).trim(),
+      mb: Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) / 1024,
+    });
     pending.push(...(children.get(current) ?? []));
   }
-  return kilobytes / 1024;
+  return shares;
 }
 
 /**

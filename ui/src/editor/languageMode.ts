@@ -85,5 +85,5 @@ export async function loadLanguageMode(id: string): Promise<void> {
  * code `loadLanguageMode` has not loaded yet.
  */
 export function languageMode(id: string): LanguageSupport | undefined {
-  return Object.hasOwn(loaders, id) ? loaded.get(id)?.() : undefined;
+  return hasLanguageMode(id) ? loaded.get(id)?.() : undefined;
 }
