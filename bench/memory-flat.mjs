@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 
 import { processTreePss } from "./processTree.mjs";
-import { inVirtualDisplay, invokeInPage, until, webdriverRemote, withKorvane } from "./realWindow.mjs";
+import { inVirtualDisplay, invokeInPage, until, withKorvane } from "./realWindow.mjs";
 
 const rounds = Number(process.argv[2] ?? 10);
 const megabytes = Number(process.argv[3] ?? 50);
@@ -24,7 +24,6 @@ const processNames = { korvane: "program", WebKitWebProces: "web", WebKitNetwork
 await inVirtualDisplay(import.meta.url, main);
 
 async function main() {
-  const remote = await webdriverRemote();
   const work = mkdtempSync(path.join(tmpdir(), "korvane-bench-"));
   const key = (keys) => execFileSync("xdotool", ["key", "--clearmodifiers", keys]);
   try {
@@ -32,7 +31,7 @@ async function main() {
     const file = path.join(work, "big.txt");
     writeFileSync(file, line.repeat(Math.ceil((megabytes * 1024 * 1024) / line.length)));
 
-    await withKorvane(remote, work, async ({ browser, pid }) => {
+    await withKorvane(work, async ({ browser, pid }) => {
       const status = () => browser.execute(() => document.querySelector(".statusbar")?.textContent ?? "");
       console.log(
         `korvane memory over ${rounds} rounds of open ${megabytes} MB → New (${process.env.DISPLAY})`,

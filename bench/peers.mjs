@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 
-import { inVirtualDisplay, invokeInPage, root, until, webdriverRemote, withKorvane } from "./realWindow.mjs";
+import { inVirtualDisplay, invokeInPage, root, until, withKorvane } from "./realWindow.mjs";
 import { makeDocument } from "./documents.mjs";
 import { formatTable, machineLoad, machineName } from "./peerTable.mjs";
 import { processTreePssMb, stopMarkedProcesses } from "./processTree.mjs";
@@ -44,8 +44,7 @@ async function main() {
       "10 MB": makeDocument(work, "doc-10mb.txt", 10 * 1024 * 1024),
       "50 MB": makeDocument(work, "doc-50mb.txt", 50 * 1024 * 1024),
     };
-    const remote = await webdriverRemote();
-    const context = { work, probe, remote, documents };
+    const context = { work, probe, documents };
 
     // One unrecorded start each, so every program begins with warm caches.
     for (const program of programs)
@@ -230,7 +229,7 @@ function korvaneProgram() {
     version: gitVersion(),
     start: (context) => startTraced(context, "korvane", korvaneBinary),
     async openAndType(context, file, withLatency) {
-      return withKorvane(context.remote, context.work, async ({ browser, windowId }) => {
+      return withKorvane(context.work, async ({ browser, windowId }) => {
         const title = watchTitle(context.probe, windowId);
         try {
           await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
@@ -245,7 +244,7 @@ function korvaneProgram() {
       });
     },
     async save(context, file) {
-      return withKorvane(context.remote, context.work, async ({ browser, windowId }) => {
+      return withKorvane(context.work, async ({ browser, windowId }) => {
         const title = watchTitle(context.probe, windowId);
         try {
           await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });

@@ -1,11 +1,11 @@
 // What the benchmarks in the real window share: a private virtual display with a window manager,
-// korvane started under WebKitWebDriver on a configuration folder of its own, calls into the
+// korvane started under WebKitWebDriver by the end-to-end tests' launcher, calls into the
 // page's own script world, and the small sums the figures are printed with.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
-import { createServer } from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { launchKorvane } from "../tests/e2e/support/launcher.mjs";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
@@ -48,86 +48,24 @@ export async function inVirtualDisplay(scriptUrl, main) {
   inner.on("exit", (code) => process.exit(code ?? 1));
 }
 
-/** webdriverio, from the end-to-end tests' packages. */
-export async function webdriverRemote() {
-  const { remote } = await import(path.join(root, "tests/e2e/node_modules/webdriverio/build/node.js"));
-  return remote;
-}
-
 /**
- * Starts korvane under WebKitWebDriver with a configuration folder below `folder`, waits until the
- * editor has the keyboard and its window is active, runs `work({ browser, windowId, pid,
- * configDir })`, and ends everything.
+ * Starts korvane under WebKitWebDriver with the end-to-end tests' launcher, with a configuration
+ * folder below `folder`, waits until the editor has the keyboard and its window is active, runs
+ * `work({ browser, windowId, pid, configDir })`, and ends everything.
  */
-export async function withKorvane(remote, folder, work) {
-  const run = mkdtempSync(path.join(folder, "run-"));
-  const pidFile = path.join(run, "pid");
-  const configDir = path.join(run, "config");
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    stdio: "ignore",
-    env: {
-      ...process.env,
-      KORVANE_AUTOMATION: "1",
-      KORVANE_BINARY: process.env.KORVANE_BINARY ?? path.join(root, "build/korvane"),
-      KORVANE_PID_FILE: pidFile,
-      KORVANE_EXIT_FILE: path.join(run, "exit"),
-      XDG_CONFIG_HOME: configDir,
-      LANG: "C.UTF-8",
-      LC_ALL: "C.UTF-8",
-    },
-  });
-  let browser;
+export async function withKorvane(folder, work) {
+  const app = await launchKorvane({ display: process.env.DISPLAY, parentDir: folder });
   try {
-    browser = await remote({
-      hostname: "127.0.0.1",
-      port,
-      path: "/",
-      logLevel: "error",
-      connectionRetryCount: 20,
-      capabilities: {
-        "webkitgtk:browserOptions": { binary: path.join(root, "tests/e2e/support/run-korvane.sh"), args: [] },
-      },
-    });
     await until(
-      () => existsSync(pidFile) && readFileSync(pidFile, "utf8").trim() !== "",
-      10_000,
-      "no program",
-    );
-    const pid = readFileSync(pidFile, "utf8").trim();
-    await until(
-      () => browser.execute(() => !!document.activeElement?.closest(".editor-area")),
+      () => app.browser.execute(() => !!document.activeElement?.closest(".editor-area")),
       20_000,
       "the editor did not start",
     );
-    let windowId = "";
-    await until(
-      () => {
-        windowId = execFileSync("sh", ["-c", `xdotool search --onlyvisible --pid ${pid} || true`], {
-          encoding: "utf8",
-        }).split("\n")[0];
-        return windowId !== "";
-      },
-      10_000,
-      "no window",
-    );
-    execFileSync("xdotool", ["windowactivate", "--sync", windowId]);
-    return await work({ browser, windowId, pid: Number(pid), configDir });
+    if (!app.windowId) throw new Error("no window");
+    execFileSync("xdotool", ["windowactivate", "--sync", app.windowId]);
+    return await work(app);
   } finally {
-    await browser?.deleteSession().catch(() => undefined);
-    driver.kill();
-    const pid = existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8")) : 0;
-    if (pid) {
-      try {
-        process.kill(pid, "SIGTERM");
-      } catch {
-        // Already gone with the session.
-      }
-      // Its folder is removed next: wait until it no longer writes there.
-      await until(() => !existsSync(`/proc/${pid}`), 10_000, "the program did not end").catch(
-        () => undefined,
-      );
-    }
+    await app.end();
   }
 }
 
@@ -166,17 +104,6 @@ export function succeeds(command, args) {
   } catch {
     return false;
   }
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
 }
 
 /** The sample at `fraction` of the sorted samples (0.5: the median). */

@@ -15,7 +15,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import { fmt, inVirtualDisplay, percentile, until, webdriverRemote, withKorvane } from "./realWindow.mjs";
+import { fmt, inVirtualDisplay, percentile, until, withKorvane } from "./realWindow.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const steps = 80;
@@ -24,12 +24,11 @@ const slider = ".settings-panel input[type=range][min='20'][max='100']";
 await inVirtualDisplay(import.meta.url, main);
 
 async function main() {
-  const remote = await webdriverRemote();
   const work = mkdtempSync(path.join(tmpdir(), "korvane-bench-slider-"));
   try {
     const results = [];
     for (let round = 0; round < rounds; round++) {
-      results.push(await withKorvane(remote, work, (app) => measure(app)));
+      results.push(await withKorvane(work, (app) => measure(app)));
     }
     const median = (pick) => percentile(results.map(pick), 0.5);
     console.log(

@@ -13,15 +13,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import {
-  fmt,
-  inVirtualDisplay,
-  invokeInPage,
-  percentile,
-  until,
-  webdriverRemote,
-  withKorvane,
-} from "./realWindow.mjs";
+import { fmt, inVirtualDisplay, invokeInPage, percentile, until, withKorvane } from "./realWindow.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const keystrokes = Number(process.argv[3] ?? 60);
@@ -29,7 +21,6 @@ const keystrokes = Number(process.argv[3] ?? 60);
 await inVirtualDisplay(import.meta.url, main);
 
 async function main() {
-  const remote = await webdriverRemote();
   const work = mkdtempSync(path.join(tmpdir(), "korvane-bench-"));
   const x = (command, args) => execFileSync(command, args, { encoding: "utf8" }).trim();
   try {
@@ -42,16 +33,14 @@ async function main() {
       for (const [label, file] of Object.entries(files)) {
         const gaps = path.join(work, `gaps-${round}-${label.replace(" ", "")}`);
         process.env.KORVANE_MAIN_LOOP_GAPS = gaps;
-        opening[label].push(
-          await withKorvane(remote, work, async (app) => openUntilTyping(app, x, file, gaps)),
-        );
+        opening[label].push(await withKorvane(work, async (app) => openUntilTyping(app, x, file, gaps)));
         blocked[label].push(
           Math.max(0, ...readFileSync(gaps, "utf8").split("\n").filter(Boolean).map(Number)),
         );
         delete process.env.KORVANE_MAIN_LOOP_GAPS;
       }
       typing.push(
-        ...(await withKorvane(remote, work, async (app) => {
+        ...(await withKorvane(work, async (app) => {
           await openUntilTyping(app, x, files["10 MB"]);
           return typeLatencies(app, x, keystrokes);
         })),

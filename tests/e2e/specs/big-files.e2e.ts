@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import {
   clickOnScreen,
   pressCtrl,

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
-import { alive, poll } from "../support/processes";
+import { alive, poll } from "../support/processes.mjs";
 
 let app: Korvane | undefined;
 let folder = "";

@@ -10,7 +10,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { openSettings, panelButton } from "../support/panels";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import { buildWindowShooter, shootWindow } from "../support/windowShot";
 import {
   button,

@@ -28,7 +28,7 @@ import {
   toolbarBackground,
   waitForValue,
 } from "../support/panels";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import { pressCtrl, waitForEditor, writeSettings } from "../support/workspace";
 
 let app: Korvane | undefined;

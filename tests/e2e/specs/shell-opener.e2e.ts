@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 
 let work: string;
 let dataHome: string;

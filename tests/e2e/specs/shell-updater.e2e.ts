@@ -11,7 +11,7 @@ import { existsSync, readFileSync, statSync } from "node:fs";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
-import { freePort, poll } from "../support/processes";
+import { freePort, poll } from "../support/processes.mjs";
 import {
   copyProgram,
   digest,

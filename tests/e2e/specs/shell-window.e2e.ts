@@ -10,7 +10,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { buildDragSource, dragOver, type HeldDrag } from "../support/dragSource";
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
   button,

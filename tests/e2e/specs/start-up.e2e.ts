@@ -9,7 +9,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from "vi
 
 import { launchKorvane, type Korvane } from "../support/korvane";
 import { buildGtkHelper } from "../support/panels";
-import { poll, start, stop, type Started } from "../support/processes";
+import { poll, start, stop, type Started } from "../support/processes.mjs";
 import { waitForEditor, writeSettings } from "../support/workspace";
 
 let folder: string;

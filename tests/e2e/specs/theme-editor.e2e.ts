@@ -20,7 +20,7 @@ import {
   toolbarBackground,
   waitForValue,
 } from "../support/panels";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
   chooseInOpenDialog,

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import {
   copyProgram,
   digest,

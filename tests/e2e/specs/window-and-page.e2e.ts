@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { startXvfb } from "../support/display";
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
 import { editorText, waitForTitle } from "../support/workspace";
-import { poll, start, stop, type Started } from "../support/processes";
+import { poll, start, stop, type Started } from "../support/processes.mjs";
 
 let app: Korvane | undefined;
 afterEach(async () => {

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, type Korvane } from "../support/korvane";
-import { poll } from "../support/processes";
+import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
   button,

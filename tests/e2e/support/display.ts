@@ -5,7 +5,7 @@
 import { execFileSync } from "node:child_process";
 import type { TestProject } from "vitest/node";
 
-import { poll, start, stop, type Started } from "./processes";
+import { poll, start, stop, type Started } from "./processes.mjs";
 
 function commandSucceeds(command: string, args: string[], display: string): boolean {
   try {

@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { expect } from "vitest";
 
 import { x11, type Korvane } from "./korvane";
-import { poll, stop } from "./processes";
+import { poll, stop } from "./processes.mjs";
 import { windowGeometry } from "./workspace";
 
 const here = dirname(fileURLToPath(import.meta.url));

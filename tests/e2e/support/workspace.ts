@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { expect } from "vitest";
 
 import { x11, type Korvane } from "./korvane";
-import { poll } from "./processes";
+import { poll } from "./processes.mjs";
 
 /** One dialog the program built, as its automation log reads it back from the widget. */
 export interface LoggedDialog {
