@@ -933,6 +933,16 @@ describe("unsaved text kept outside the page", () => {
     expect(keptCalls()).toEqual([]);
   });
 
+  it("forgets the recovered text once it is saved, so a later reload does not offer it again", async () => {
+    host.keptText = { path: "/d/notes.txt", content: "rescued" };
+    await started();
+    editor.text = workspace.content;
+    await workspace.saveDocument();
+    await idle();
+    expect([host.files.get("/d/notes.txt"), workspace.isDirty]).toEqual(["rescued", false]);
+    expect(keptCalls()).toEqual(["forget"]);
+  });
+
   it.each<[string, unknown]>([
     ["nothing was kept", null],
     ["a text without its document", "rescued"],
