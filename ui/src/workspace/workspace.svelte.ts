@@ -9,8 +9,7 @@ import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearanc
 import { effectiveThemeId } from "../appearance/effectiveTheme";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
 import { applyWindowTheme } from "../appearance/windowTheme";
-import { loadLanguageMode } from "../editor/languageMode";
-import { languageFromPath } from "../editor/languages";
+import { languageFromPath, loadLanguageMode } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";

@@ -1,7 +1,7 @@
 import { flushSync } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
-import { isLanguageModeLoaded } from "../editor/languageMode";
+import { isLanguageModeLoaded } from "../editor/languages";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { progressDelayMs } from "./progress.svelte";
