@@ -149,7 +149,7 @@ export const languages = {
 } satisfies Record<LanguageId, Language>;
 
 /** The language identifiers, in the table's order. */
-export const languageIds = Object.keys(languages) as LanguageId[];
+export const languageIds = Object.keys(languages) as readonly LanguageId[];
 
 /** Whether a text is one of the language identifiers (and not, say, "constructor"). */
 function isLanguageId(id: string): id is LanguageId {
