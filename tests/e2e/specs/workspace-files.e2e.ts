@@ -16,6 +16,7 @@ import {
   button,
   chooseInOpenDialog,
   chooseInSaveDialog,
+  clickOnScreen,
   dialogLog,
   dialogWindows,
   dismissErrorBox,
@@ -143,6 +144,19 @@ describe("opening", () => {
     await waitForTitle(korvane, "again.txt — korvane");
     expect(await editorText(korvane)).toBe("from the list");
     expect(await recentFiles(korvane)).toEqual([file, "/x/first.txt"]);
+  });
+
+  it("a click beside the open recent list only closes it: the editor keeps the keyboard", async () => {
+    const korvane = await start({ recentFiles: ["/x/first.txt"] });
+    await (await button(korvane, "Recent ▾")).click();
+    await korvane.browser.$(".recent-dropdown").waitForExist({ timeout: 5000 });
+    // The real pointer, over the editor in the middle of the window, where the layer lies above it.
+    await clickOnScreen(korvane, ".click-away");
+    await korvane.browser.$(".recent-dropdown").waitForExist({ reverse: true, timeout: 5000 });
+    await typeInEditor(korvane, "kept");
+    await waitForTitle(korvane, "* Untitled — korvane");
+    expect(await editorText(korvane)).toBe("kept");
+    expect(await recentFiles(korvane)).toEqual(["/x/first.txt"]);
   });
 
   it("a file that cannot be read shows the error box and changes nothing", async () => {

@@ -4,8 +4,8 @@
 
 import { translate, type MessageParams } from "../i18n/catalog";
 import { currentLocale } from "../i18n/locale";
+import { callCommand } from "../shell/commands";
 import { ask, open, save, type DialogFilter } from "../shell/dialogs";
-import { invoke } from "../shell/invoke";
 import { readThemeFile, themeFileText } from "./themeFile";
 import { themeFileName } from "./themeFileName";
 import type { ColorKey, ThemeRecord } from "./themes";
@@ -90,9 +90,9 @@ export class ThemeEditorModel {
   /** Asks for the saved themes and the installed fonts, without waiting for either. */
   start(): void {
     void this.refreshSaved();
-    invoke<unknown>("list_system_fonts").then(
+    callCommand("list_system_fonts").then(
       (fonts) => {
-        if (Array.isArray(fonts)) this.systemFonts = fonts.filter((font) => typeof font === "string");
+        this.systemFonts = fonts;
       },
       () => undefined,
     );
@@ -106,8 +106,7 @@ export class ThemeEditorModel {
   /** Lists the theme store again; a failure empties the list. */
   async refreshSaved(): Promise<void> {
     try {
-      const names = await invoke<unknown>("list_custom_themes");
-      this.savedThemes = Array.isArray(names) ? names.filter((name) => typeof name === "string") : [];
+      this.savedThemes = await callCommand("list_custom_themes");
     } catch {
       this.savedThemes = [];
     }
@@ -181,7 +180,7 @@ export class ThemeEditorModel {
     this.error = null;
     const name = savedName(this.name, text("theme.namePlaceholder"));
     try {
-      await invoke("save_custom_theme", {
+      await callCommand("save_custom_theme", {
         filename: themeFileName(name),
         content: themeFileText(savedTheme(this.working, name)),
       });
@@ -197,7 +196,7 @@ export class ThemeEditorModel {
   async load(fileName: string): Promise<void> {
     let content: string;
     try {
-      content = await invoke<string>("load_custom_theme", { filename: fileName });
+      content = await callCommand("load_custom_theme", { filename: fileName });
     } catch (error) {
       this.error = { key: "theme.loadError", params: { error: String(error) } };
       return;
@@ -226,7 +225,7 @@ export class ThemeEditorModel {
     }
     if (!yes) return;
     try {
-      await invoke("delete_custom_theme", { filename: fileName });
+      await callCommand("delete_custom_theme", { filename: fileName });
     } catch (error) {
       this.error = { key: "theme.deleteError", params: { error: String(error) } };
     }
@@ -239,7 +238,7 @@ export class ThemeEditorModel {
     try {
       const path = await save({ filters: themeFilter(), defaultPath: exportFileName(theme.name) });
       if (path === null) return;
-      await invoke("write_file", { path, content: themeFileText(theme) });
+      await callCommand("write_file", { path, content: themeFileText(theme) });
     } catch (error) {
       this.error = { key: "theme.saveError", params: { error: String(error) } };
     }
@@ -251,7 +250,7 @@ export class ThemeEditorModel {
     try {
       const path = await open({ filters: themeFilter() });
       if (path === null) return;
-      content = await invoke<string>("read_file", { path });
+      content = await callCommand("read_file", { path });
     } catch (error) {
       this.error = { key: "theme.importError", params: { error: String(error) } };
       return;

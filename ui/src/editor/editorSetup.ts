@@ -16,7 +16,7 @@ import { changeReporter, type ChangeCallbacks } from "./changeReporter";
 import { commonLayer } from "./commonLayer";
 import { darkLayer } from "./darkLayer";
 import { enterHandler } from "./enterHandler";
-import { languageMode } from "./languageMode";
+import { languageMode } from "./languages";
 import { lightLayer } from "./lightLayer";
 import { lineEndMarkers } from "./lineEndMarkers";
 import { tabHandler } from "./tabHandler";

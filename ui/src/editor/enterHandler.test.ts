@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { editorWith, markedText, press, userEventRecorder } from "./editorTestHarness";
-import { loadLanguageMode } from "./languageMode";
+import { loadLanguageMode } from "./languages";
 
 beforeAll(() => loadLanguageMode("javascript"));
 

@@ -1,46 +1,44 @@
 import { describe, expect, it } from "vitest";
 
-import { languageDisplayName, languageFromPath, languageIds } from "./languages";
+import pinned from "./fixtures/languages.json";
+import { languageDisplayName, languageFromPath, languageIds, languages } from "./languages";
+
+const pinnedExtensions = Object.entries(pinned).flatMap(([id, { extensions }]) =>
+  extensions.map((extension) => [extension, id] as const),
+);
+
+describe("the language table", () => {
+  // The fixture is written out as the table is meant to read, language by language, in order;
+  // a name or an extension that drifts, goes missing or appears shows up here.
+  it("holds every language with its name and extensions, in order, and nothing else", () => {
+    const table = Object.fromEntries(
+      languageIds.map((id) => [id, { name: languages[id].name, extensions: languages[id].extensions }]),
+    );
+    expect(table).toStrictEqual(pinned);
+    expect(languageIds).toEqual(Object.keys(pinned));
+  });
+
+  it("gives each extension to one language only", () => {
+    const extensions = pinnedExtensions.map(([extension]) => extension);
+    expect(new Set(extensions).size).toBe(extensions.length);
+  });
+});
 
 describe("languageFromPath", () => {
+  it.each(pinnedExtensions)("reads a name ending in .%s, in any case, as %s", (extension, id) => {
+    expect(languageFromPath(`/home/me/file.${extension}`)).toBe(id);
+    expect(languageFromPath(`C:\\work\\FILE.${extension.toUpperCase()}`)).toBe(id);
+  });
+
   it.each([
-    ["main.js", "javascript"],
-    ["lib.mjs", "javascript"],
-    ["lib.cjs", "javascript"],
-    ["App.jsx", "jsx"],
-    ["index.ts", "typescript"],
-    ["index.mts", "typescript"],
-    ["index.cts", "typescript"],
-    ["C:\\work\\App.TSX", "tsx"],
-    ["index.html", "html"],
-    ["INDEX.HTM", "html"],
-    ["feed.xml", "xml"],
-    ["icon.svg", "xml"],
-    ["site.css", "css"],
-    ["site.scss", "css"],
-    ["site.less", "css"],
-    ["tool.py", "python"],
-    ["main.rs", "rust"],
-    ["package.json", "json"],
-    ["tsconfig.jsonc", "json"],
-    ["Cargo.toml", "toml"],
-    ["README.md", "markdown"],
-    ["notes.markdown", "markdown"],
-    ["ci.yaml", "yaml"],
-    ["ci.yml", "yaml"],
-    ["run.sh", "shell"],
-    ["run.bash", "shell"],
-    [".zsh", "shell"],
-    ["setup.ini", "ini"],
-    ["schema.sql", "sql"],
-    ["fix.diff", "diff"],
-    ["fix.patch", "diff"],
     ["notes.txt", "text"],
     ["Makefile", "text"],
     ["md", "markdown"],
+    [".zsh", "shell"],
     ["C:\\my.project\\README", "text"],
     ["/home/me/archive.tar.gz", "text"],
     ["name.", "text"],
+    ["file.constructor", "text"],
     ["", "text"],
     [null, "text"],
     [undefined, "text"],
@@ -50,32 +48,11 @@ describe("languageFromPath", () => {
 });
 
 describe("languageDisplayName", () => {
-  it.each([
-    ["javascript", "JavaScript"],
-    ["typescript", "TypeScript"],
-    ["jsx", "JSX"],
-    ["tsx", "TSX"],
-    ["html", "HTML"],
-    ["xml", "XML"],
-    ["css", "CSS"],
-    ["python", "Python"],
-    ["rust", "Rust"],
-    ["json", "JSON"],
-    ["toml", "TOML"],
-    ["markdown", "Markdown"],
-    ["yaml", "YAML"],
-    ["shell", "Shell"],
-    ["ini", "INI"],
-    ["sql", "SQL"],
-    ["diff", "Diff"],
-    ["text", "Plain Text"],
-    ["go", "go"],
-    ["", ""],
-  ])("names %j %j", (id, name) => {
+  it.each(Object.entries(pinned))("names %s %j", (id, { name }) => {
     expect(languageDisplayName(id)).toBe(name);
   });
 
-  it("names every identifier in use", () => {
-    for (const id of languageIds) expect(languageDisplayName(id)).not.toBe(id);
+  it.each(["go", "", "constructor"])("shows the unknown identifier %j as itself", (id) => {
+    expect(languageDisplayName(id)).toBe(id);
   });
 });

@@ -1,6 +1,8 @@
 // What the help panel lists: the main keyboard shortcuts and short hints on the features, as
-// catalog keys, in the order the panel shows them. Key caps and badges are the same in every
-// language, so they are plain text here.
+// catalog keys, in the order the panel shows them. Badges are the same in every language, so
+// they are plain text here; the key caps are the shortcut table's own.
+
+import { shortcutKeys } from "../workspace/shortcuts";
 
 /** One shortcut row: its key caps in order and the catalog key of its description. */
 export interface HelpShortcut {
@@ -20,15 +22,15 @@ export interface HelpSection {
   readonly items: readonly HelpItem[];
 }
 
-/** The shortcut list. Smaller text shows the minus sign (U+2212), which reads better on a key cap than a hyphen. */
+/** The shortcut list, with the keys as the toolbar's tooltips name them. */
 export const helpShortcuts: readonly HelpShortcut[] = [
-  { keys: ["Ctrl", "N"], description: "help.shortcuts.new" },
-  { keys: ["Ctrl", "O"], description: "help.shortcuts.open" },
-  { keys: ["Ctrl", "S"], description: "help.shortcuts.save" },
-  { keys: ["Ctrl", "Shift", "S"], description: "help.shortcuts.saveAs" },
-  { keys: ["Ctrl", "+"], description: "help.shortcuts.zoomIn" },
-  { keys: ["Ctrl", "\u2212"], description: "help.shortcuts.zoomOut" },
-  { keys: ["Esc"], description: "help.shortcuts.escape" },
+  { keys: shortcutKeys.newDocument, description: "help.shortcuts.new" },
+  { keys: shortcutKeys.openDocument, description: "help.shortcuts.open" },
+  { keys: shortcutKeys.saveDocument, description: "help.shortcuts.save" },
+  { keys: shortcutKeys.saveDocumentAs, description: "help.shortcuts.saveAs" },
+  { keys: shortcutKeys.fontSizeUp, description: "help.shortcuts.zoomIn" },
+  { keys: shortcutKeys.fontSizeDown, description: "help.shortcuts.zoomOut" },
+  { keys: shortcutKeys.closeTopmost, description: "help.shortcuts.escape" },
 ];
 
 /** The feature sections. */

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 
+import { relaunch } from "./process";
 import { installFakeBridge } from "./testBridge";
-import { check, downloadAndInstall, relaunch, type Update } from "./updater";
+import { check, downloadAndInstall, type Update } from "./updater";
 
 const update: Update = {
   available: true,

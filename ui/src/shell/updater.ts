@@ -2,8 +2,6 @@
 
 import { invoke } from "./invoke";
 
-export { relaunch } from "./process";
-
 /** A newer release that the update feed offers. */
 export interface Update {
   available: true;

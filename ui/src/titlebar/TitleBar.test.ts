@@ -61,6 +61,44 @@ describe("the title bar", () => {
     expect(button("Maximize")).not.toBeNull();
   });
 
+  it.each([
+    [
+      "maximise: one 9 × 9 outline inset by half a pixel",
+      false,
+      "Maximize",
+      [{ x: "0.5", y: "0.5", width: "9", height: "9", fill: "none", front: false }],
+    ],
+    [
+      "restore: two 8 × 8 outlines, the back one at (2, 0), the front one at (0, 2) over it",
+      true,
+      "Restore",
+      [
+        { x: "2", y: "0", width: "8", height: "8", fill: "none", front: false },
+        { x: "0", y: "2", width: "8", height: "8", fill: null, front: true },
+      ],
+    ],
+  ])("draws the %s, in a 10 × 10 area with 1.2 px strokes", async (_, maximized, label, squares) => {
+    installFakeBridge((call) => (call.cmd === "shell:window.is_maximized" ? maximized : null));
+    const { button } = showBar({ title: "x" });
+    await settle();
+    flushSync();
+    const icon = button(label)?.querySelector("svg");
+    expect(icon?.getAttribute("viewBox")).toBe("0 0 10 10");
+    const rects = [...(icon?.querySelectorAll("rect") ?? [])];
+    expect(rects.map((rect) => rect.getAttribute("stroke-width"))).toEqual(squares.map(() => "1.2"));
+    expect(
+      rects.map((rect) => ({
+        x: rect.getAttribute("x"),
+        y: rect.getAttribute("y"),
+        width: rect.getAttribute("width"),
+        height: rect.getAttribute("height"),
+        fill: rect.getAttribute("fill"),
+        // The front square hides the back one's corner with the bar's own colour.
+        front: rect.classList.contains("front"),
+      })),
+    ).toEqual(squares);
+  });
+
   it("keeps its flag and its buttons when the window cannot answer", async () => {
     const calls = installFakeBridge((call) => {
       if (call.cmd === "shell:window.is_maximized") throw new Error("no window");

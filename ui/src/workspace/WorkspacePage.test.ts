@@ -226,6 +226,15 @@ describe("the workspace page", () => {
     }
   });
 
+  it("keeps the editor's focus when a press beside the open recent list closes it", async () => {
+    await showPage();
+    toolbarButton("Recent ▾")?.click();
+    flushSync();
+    const press = new MouseEvent("mousedown", { bubbles: true, cancelable: true });
+    target.querySelector(".click-away")?.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+  });
+
   it("covers the editor with the drop hint while files hover over the window", async () => {
     await showPage();
     emitNativeEvent("drag-drop", { type: "over", position: { x: 1, y: 1 } });

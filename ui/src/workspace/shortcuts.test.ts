@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { shortcutFor, shortcutKeys, suppressesDefault, withShortcut, type ShortcutAction } from "./shortcuts";
 
 type Modifier = "none" | "Ctrl" | "Meta" | "Shift" | "Ctrl+Shift" | "Meta+Shift";
 const modifiers: Modifier[] = ["none", "Ctrl", "Meta", "Shift", "Ctrl+Shift", "Meta+Shift"];
@@ -160,5 +160,32 @@ describe("the window's shortcuts", () => {
     ] as const) {
       expect(suppressesDefault(action)).toBe(true);
     }
+  });
+});
+
+describe("the keys as the page writes them", () => {
+  /** The key press a written shortcut stands for: its last cap, with the named modifiers. */
+  const pressOf = (caps: readonly string[]) => {
+    const named: Record<string, string> = { Esc: "Escape", "\u2212": "-" };
+    const last = caps.at(-1)!;
+    return {
+      key: named[last] ?? (last.length === 1 ? last.toLowerCase() : last),
+      ctrlKey: caps.includes("Ctrl"),
+      metaKey: false,
+      shiftKey: caps.includes("Shift"),
+    };
+  };
+
+  it.each(Object.entries(shortcutKeys))("writes %s as keys that ask for it", (action, caps) => {
+    expect(shortcutFor(pressOf(caps))).toBe(action);
+  });
+
+  it.each<[string, ShortcutAction, string]>([
+    ["Save", "saveDocument", "Save (Ctrl+S)"],
+    ["Save As", "saveDocumentAs", "Save As (Ctrl+Shift+S)"],
+    ["Settings", "toggleSettings", "Settings (Ctrl+,)"],
+    ["Help", "openHelp", "Help (F1)"],
+  ])("names the shortcut after a tooltip's text: %s", (text, action, tooltip) => {
+    expect(withShortcut(text, action)).toBe(tooltip);
   });
 });

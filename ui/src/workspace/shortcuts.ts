@@ -1,4 +1,5 @@
-// The window-wide keyboard shortcuts: which key press asks for which action.
+// The window-wide keyboard shortcuts: which key press asks for which action, and how each
+// action's keys are written where the page names them (toolbar tooltips, help panel key caps).
 
 /** What a shortcut asks the workspace to do. */
 export type ShortcutAction =
@@ -53,4 +54,27 @@ export function shortcutFor(press: KeyPress): ShortcutAction | null {
 /** Whether an action takes the key's default away (every one but Escape does). */
 export function suppressesDefault(action: ShortcutAction): boolean {
   return action !== "closeTopmost";
+}
+
+/**
+ * The keys of each action as the page writes them, one key cap each. Smaller text shows the minus
+ * sign (U+2212), which reads better on a key cap than a hyphen.
+ */
+export const shortcutKeys = {
+  closeTopmost: ["Esc"],
+  openHelp: ["F1"],
+  focusEditor: ["Tab"],
+  newDocument: ["Ctrl", "N"],
+  openDocument: ["Ctrl", "O"],
+  saveDocument: ["Ctrl", "S"],
+  saveDocumentAs: ["Ctrl", "Shift", "S"],
+  triggerSearch: ["Ctrl", "F"],
+  toggleSettings: ["Ctrl", ","],
+  fontSizeUp: ["Ctrl", "+"],
+  fontSizeDown: ["Ctrl", "\u2212"],
+} as const satisfies Record<ShortcutAction, readonly string[]>;
+
+/** A button's tooltip naming its shortcut: "Save (Ctrl+S)". */
+export function withShortcut(text: string, action: ShortcutAction): string {
+  return `${text} (${shortcutKeys[action].join("+")})`;
 }

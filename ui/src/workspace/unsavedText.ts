@@ -1,7 +1,7 @@
 // The text of a document with unsaved changes, kept by the native host outside the page's web
 // process. When that process dies (a crash, the system ending it for memory) the text would go
 // with it; the page loaded again in its place takes it back from the host.
-import { invoke } from "../shell/invoke";
+import { callCommand, type KeptDocument } from "../shell/commands";
 
 /**
  * Longer texts (in UTF-16 code units) are not kept: each send moves the whole text into the host,
@@ -11,18 +11,6 @@ export const keptTextLimit = 2 * 1024 * 1024;
 
 /** How long typing pauses before the text is sent. */
 export const keepDelayMs = 1000;
-
-/** A document as the host keeps it: its path (null while untitled) and its text. */
-export interface KeptDocument {
-  path: string | null;
-  content: string;
-}
-
-function isKeptDocument(value: unknown): value is KeptDocument {
-  if (typeof value !== "object" || value === null) return false;
-  const { path, content } = value as Record<string, unknown>;
-  return (path === null || typeof path === "string") && typeof content === "string";
-}
 
 /** Sends the unsaved text to the host once typing pauses, and takes it back after a reload. */
 export class UnsavedTextKeeper {
@@ -44,7 +32,9 @@ export class UnsavedTextKeeper {
   #keep(): void {
     const document = this.#read();
     if (!document) return this.forget();
-    invoke("keep_unsaved_text", { path: document.path, content: document.content }).catch(() => undefined);
+    callCommand("keep_unsaved_text", { path: document.path, content: document.content }).catch(
+      () => undefined,
+    );
     this.#kept = true;
   }
 
@@ -54,18 +44,18 @@ export class UnsavedTextKeeper {
     this.#timer = undefined;
     if (!this.#kept) return;
     this.#kept = false;
-    invoke("forget_unsaved_text").catch(() => undefined);
+    callCommand("forget_unsaved_text").catch(() => undefined);
   }
 
   /** The document the host kept before the page was loaded again, or null. It stays kept until forgotten. */
   async recover(): Promise<KeptDocument | null> {
-    let kept: unknown;
+    let kept: KeptDocument | null;
     try {
-      kept = await invoke("recover_unsaved_text");
+      kept = await callCommand("recover_unsaved_text");
     } catch {
       return null;
     }
-    if (!isKeptDocument(kept)) return null;
+    if (!kept) return null;
     this.#kept = true;
     return kept;
   }

@@ -9,13 +9,12 @@ import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearanc
 import { effectiveThemeId } from "../appearance/effectiveTheme";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
 import { applyWindowTheme } from "../appearance/windowTheme";
-import { loadLanguageMode } from "../editor/languageMode";
-import { languageFromPath } from "../editor/languages";
+import { languageFromPath, loadLanguageMode } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
+import { callCommand } from "../shell/commands";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
-import { invoke } from "../shell/invoke";
 import {
   destroy,
   onCloseRequested,
@@ -202,7 +201,7 @@ export class Workspace {
   async loadSettings(): Promise<void> {
     let stored: unknown;
     try {
-      stored = await invoke("get_settings");
+      stored = await callCommand("get_settings");
     } catch {
       return;
     }
@@ -215,7 +214,7 @@ export class Workspace {
   /** Sends the complete record at once, neither awaited nor delayed; a failure is ignored. */
   saveSettings(): void {
     const record = settingsRecord($state.snapshot(this.settings), this.#locale.current);
-    invoke("save_settings", { settings: record }).catch(() => undefined);
+    callCommand("save_settings", { settings: record }).catch(() => undefined);
   }
 
   /** Stores one setting reported by a panel and saves. */
@@ -345,7 +344,7 @@ export class Workspace {
     const mode = loadLanguageMode(languageFromPath(path)).catch(() => undefined);
     let text: string;
     try {
-      text = await invoke<string>("read_file", { path });
+      text = await callCommand("read_file", { path });
       await mode;
     } catch (error) {
       done();
@@ -410,7 +409,7 @@ export class Workspace {
     const version = this.#version;
     const done = this.progress.begin("saving");
     try {
-      await invoke("write_file", { path, content: text });
+      await callCommand("write_file", { path, content: text });
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;

@@ -1,7 +1,7 @@
 import { flushSync } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
-import { isLanguageModeLoaded } from "../editor/languageMode";
+import { isLanguageModeLoaded } from "../editor/languages";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { progressDelayMs } from "./progress.svelte";
@@ -931,6 +931,16 @@ describe("unsaved text kept outside the page", () => {
     expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([1, 1, 12]);
     expect(host.lastTitle()).toBe("* notes.txt — korvane");
     expect(keptCalls()).toEqual([]);
+  });
+
+  it("forgets the recovered text once it is saved, so a later reload does not offer it again", async () => {
+    host.keptText = { path: "/d/notes.txt", content: "rescued" };
+    await started();
+    editor.text = workspace.content;
+    await workspace.saveDocument();
+    await idle();
+    expect([host.files.get("/d/notes.txt"), workspace.isDirty]).toEqual(["rescued", false]);
+    expect(keptCalls()).toEqual(["forget"]);
   });
 
   it.each<[string, unknown]>([

@@ -3,8 +3,7 @@ import { EditorState } from "@codemirror/state";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 
 import { editorWith, markedText, pasteText, press, typeText, userEventRecorder } from "./editorTestHarness";
-import { hasLanguageMode, languageMode, loadLanguageMode } from "./languageMode";
-import { languageIds } from "./languages";
+import { hasLanguageMode, languageIds, languageMode, loadLanguageMode } from "./languages";
 
 interface CommentTokens {
   line?: string;
@@ -22,7 +21,7 @@ beforeAll(() => Promise.all(languageIds.map(loadLanguageMode)));
 describe("loading a mode", () => {
   it("loads its code on first use: plain text until then, the whole mode after", async () => {
     vi.resetModules();
-    const fresh = await import("./languageMode");
+    const fresh = await import("./languages");
     expect([fresh.isLanguageModeLoaded("rust"), fresh.languageMode("rust")]).toEqual([false, undefined]);
     const loading = fresh.loadLanguageMode("rust");
     // Another mode is not loaded with it.
@@ -34,7 +33,7 @@ describe("loading a mode", () => {
 
   it.each(["text", "xml", "constructor"])("has nothing to load for %s, shown as plain text", async (id) => {
     vi.resetModules();
-    const fresh = await import("./languageMode");
+    const fresh = await import("./languages");
     expect(fresh.isLanguageModeLoaded(id)).toBe(true);
     await fresh.loadLanguageMode(id);
     expect(fresh.languageMode(id)).toBeUndefined();

@@ -1,0 +1,110 @@
+import { afterEach, describe, expect, it } from "vitest";
+
+import { callCommand, type CommandName } from "./commands";
+import { installFakeBridge } from "./testBridge";
+
+afterEach(() => {
+  delete window.webkit;
+});
+
+/** Calls `command` (with the arguments it needs) against a host that answers `answer`. */
+function answered(command: CommandName, answer: unknown): Promise<unknown> {
+  installFakeBridge(() => answer);
+  switch (command) {
+    case "read_file":
+      return callCommand(command, { path: "/a.txt" });
+    case "load_custom_theme":
+      return callCommand(command, { filename: "a.json" });
+    case "write_file":
+      return callCommand(command, { path: "/a.txt", content: "x" });
+    case "get_settings":
+    case "get_config_dir":
+    case "list_system_fonts":
+    case "list_custom_themes":
+    case "recover_unsaved_text":
+    case "forget_unsaved_text":
+      return callCommand(command);
+    default:
+      throw new Error(`no arguments written for ${command}`);
+  }
+}
+
+describe("the answers the page takes", () => {
+  it.each<[CommandName, unknown, unknown]>([
+    ["read_file", "line 1\r\nline 2", "line 1\r\nline 2"],
+    ["read_file", "", ""],
+    ["load_custom_theme", '{"version":1}', '{"version":1}'],
+    ["get_config_dir", "/home/me/.config/com.korvane.app", "/home/me/.config/com.korvane.app"],
+    ["list_system_fonts", ["Mono", "Sans"], ["Mono", "Sans"]],
+    ["list_system_fonts", ["Mono", 3, null, "Sans"], ["Mono", "Sans"]],
+    ["list_custom_themes", [], []],
+    ["recover_unsaved_text", null, null],
+    ["recover_unsaved_text", { path: null, content: "draft" }, { path: null, content: "draft" }],
+    ["recover_unsaved_text", { path: "/d/a.txt", content: "", extra: 1 }, { path: "/d/a.txt", content: "" }],
+    // The settings rules read the stored record field by field, whatever came.
+    ["get_settings", { theme: 5, fontSize: "big" }, { theme: 5, fontSize: "big" }],
+    ["get_settings", null, null],
+    // A command that only does something answers nothing the page uses.
+    ["write_file", null, undefined],
+    ["write_file", "unexpected", undefined],
+    ["forget_unsaved_text", null, undefined],
+  ])("%s answering %j gives %j", async (command, answer, taken) => {
+    await expect(answered(command, answer)).resolves.toStrictEqual(taken);
+  });
+});
+
+describe("the answers the page refuses", () => {
+  it.each<[CommandName, unknown, string]>([
+    ["read_file", 5, "the answer to read_file is of type number, not text"],
+    ["read_file", null, "the answer to read_file is null, not text"],
+    ["load_custom_theme", { version: 1 }, "the answer to load_custom_theme is of type object, not text"],
+    ["get_config_dir", ["/home"], "the answer to get_config_dir is an array, not text"],
+    ["list_system_fonts", "Mono", "the answer to list_system_fonts is of type string, not a list"],
+    ["list_custom_themes", null, "the answer to list_custom_themes is null, not a list"],
+    [
+      "recover_unsaved_text",
+      "rescued",
+      "the answer to recover_unsaved_text is of type string, not a kept document or null",
+    ],
+    [
+      "recover_unsaved_text",
+      { path: 3, content: "x" },
+      "the answer to recover_unsaved_text is of type object, not a kept document or null",
+    ],
+    [
+      "recover_unsaved_text",
+      { path: null },
+      "the answer to recover_unsaved_text is of type object, not a kept document or null",
+    ],
+    [
+      "recover_unsaved_text",
+      ["/d/a.txt", "x"],
+      "the answer to recover_unsaved_text is an array, not a kept document or null",
+    ],
+  ])("%s answering %j rejects", async (command, answer, reason) => {
+    await expect(answered(command, answer)).rejects.toBe(reason);
+  });
+});
+
+describe("a call", () => {
+  it("sends the command's name with its arguments, and none for a command that takes none", async () => {
+    const calls = installFakeBridge();
+    await callCommand("keep_unsaved_text", { path: null, content: "draft" });
+    await callCommand("save_custom_theme", { filename: "a.json", content: "{}" });
+    await callCommand("recover_unsaved_text");
+    expect(calls).toEqual([
+      { cmd: "keep_unsaved_text", args: { path: null, content: "draft" } },
+      { cmd: "save_custom_theme", args: { filename: "a.json", content: "{}" } },
+      { cmd: "recover_unsaved_text", args: {} },
+    ]);
+  });
+
+  it("rejects with the command's own error text when the command fails", async () => {
+    installFakeBridge(() => {
+      throw new Error("No such file or directory (os error 2)");
+    });
+    await expect(callCommand("read_file", { path: "/missing" })).rejects.toBe(
+      "No such file or directory (os error 2)",
+    );
+  });
+});
