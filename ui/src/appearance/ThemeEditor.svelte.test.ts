@@ -148,12 +148,24 @@ describe("the theme editor panel", () => {
       "Noto Sans Mono CJK JP",
     ]);
     expect(select.selectedIndex).toBe(-1);
-    expect(el(".preview").style.fontFamily).toBe("Fira Code, monospace");
+    expect(el(".preview").style.fontFamily).toBe('"Fira Code", monospace');
     select.value = "JetBrains Mono";
     select.dispatchEvent(new Event("change", { bubbles: true }));
     flushSync();
     expect(reports).toEqual([["font", "JetBrains Mono"]]);
-    expect(target.querySelector<HTMLElement>(".preview")!.style.fontFamily).toBe("JetBrains Mono, monospace");
+    expect(target.querySelector<HTMLElement>(".preview")!.style.fontFamily).toBe(
+      '"JetBrains Mono", monospace',
+    );
+  });
+
+  it.each([
+    ["Fira Code", '"Fira Code", monospace'],
+    ["0xProto", '"0xProto", monospace'],
+    ["Back\\slash Mono", '"Back\\\\slash Mono", monospace'],
+    ["monospace", "monospace, monospace"],
+  ])("previews the font %j with the monospace fallback as %j", async (font, previewed) => {
+    const { el } = await showEditor({ currentTheme: nord, currentFont: font });
+    expect(el(".preview").style.fontFamily).toBe(previewed);
   });
 
   it("shows the opacity slider while Frost is on, and its value as the backgrounds' alpha", async () => {
