@@ -1,50 +1,72 @@
-// The page's copy of the stored preferences: defaults, how a stored record is taken over at
-// start, and the complete record sent back after every change.
+// The stored preferences as the page holds them. One table lists every key in the settings file's
+// order with its default; the page's record type, the defaults, the record sent back after every
+// change and the names of the side panels' change reports all come from it, so a new setting is
+// one line here.
 
 import { builtInTheme, defaultTheme, type ThemeRecord } from "../appearance/themes";
 import { isLanguage, type Language } from "../i18n/catalog";
 
-/** Every stored preference but the interface language, which the message catalog holds. */
-export interface MirroredSettings {
-  theme: string;
-  fontSize: number;
-  fontFamily: string;
-  lineNumbers: boolean;
-  wordWrap: boolean;
-  lineHeight: number;
-  tabSize: number;
-  showTabs: boolean;
-  showLineEndings: boolean;
-  cursorBlink: boolean;
-  uiRadius: number;
-  windowRadius: number;
-  uiOpacity: number;
-  recentFiles: string[];
-}
+/** Stands in the table for the interface language, whose value the message catalog holds. */
+const heldByCatalog = Symbol("held by the message catalog");
 
-/** The values the page starts with, and takes for every key a stored record lacks. */
-export const defaultSettings: Readonly<Omit<MirroredSettings, "recentFiles">> & {
-  readonly recentFiles: readonly string[];
-} = Object.freeze({
+/** Every stored key in the settings file's order, with the value the page starts with. */
+const settingsTable = {
   theme: defaultTheme.id,
   fontSize: 14,
   fontFamily: "monospace",
   lineNumbers: true,
   wordWrap: false,
-  lineHeight: 1.6,
-  tabSize: 4,
-  showTabs: false,
-  showLineEndings: false,
-  cursorBlink: true,
+  language: heldByCatalog,
   uiRadius: 6,
   windowRadius: 8,
   uiOpacity: 100,
+  lineHeight: 1.6,
+  cursorBlink: true,
+  recentFiles: [] as string[],
+  tabSize: 4,
+  showTabs: false,
+  showLineEndings: false,
+};
+
+/** Every stored preference but the interface language, which the message catalog holds. */
+export type MirroredSettings = Omit<typeof settingsTable, "language">;
+
+type MirroredKey = keyof MirroredSettings;
+
+const mirroredKeys = Object.keys(settingsTable).filter((key): key is MirroredKey => key !== "language");
+
+/** The values the page starts with, and takes for every key a stored record lacks. */
+export const defaultSettings: Readonly<Omit<MirroredSettings, "recentFiles">> & {
+  readonly recentFiles: readonly string[];
+} = Object.freeze({
+  ...(Object.fromEntries(mirroredKeys.map((key) => [key, settingsTable[key]])) as MirroredSettings),
   recentFiles: Object.freeze([]),
 });
 
 /** A fresh, changeable copy of the defaults. */
 export function initialSettings(): MirroredSettings {
   return { ...defaultSettings, recentFiles: [] };
+}
+
+/** The settings the side panels show and change: all mirrored ones but the recent list. */
+export type PanelSettings = Omit<MirroredSettings, "recentFiles">;
+
+/** A setting the side panels show and change. */
+export type PanelSettingKey = keyof PanelSettings;
+
+/** A panel's report of a changed setting, one per key: `on<key in lower case>change`. */
+export type SettingReports = {
+  [K in PanelSettingKey as `on${Lowercase<K>}change`]: (value: PanelSettings[K]) => void;
+};
+
+/** The reports of every panel setting, each handing its key and the new value to `change`. */
+export function reportSettingsTo(
+  change: <K extends PanelSettingKey>(key: K, value: PanelSettings[K]) => void,
+): SettingReports {
+  const panelKeys = mirroredKeys.filter((key): key is PanelSettingKey => key !== "recentFiles");
+  return Object.fromEntries(
+    panelKeys.map((key) => [`on${key.toLowerCase()}change`, (value: never) => change(key, value)]),
+  ) as SettingReports;
 }
 
 /** The smallest and largest editor font sizes the keyboard steps to. */
@@ -95,23 +117,13 @@ export function restoreSettings(stored: unknown): RestoredSettings {
   return { settings, theme, language: isLanguage(record.language) ? record.language : null };
 }
 
-/** The complete stored record, fifteen keys in the settings file's order, with the current language. */
+/** The complete stored record, every key in the settings file's order, with the current language. */
 export function settingsRecord(settings: MirroredSettings, language: Language): Record<string, unknown> {
-  return {
-    theme: settings.theme,
-    fontSize: settings.fontSize,
-    fontFamily: settings.fontFamily,
-    lineNumbers: settings.lineNumbers,
-    wordWrap: settings.wordWrap,
-    language,
-    uiRadius: settings.uiRadius,
-    windowRadius: settings.windowRadius,
-    uiOpacity: settings.uiOpacity,
-    lineHeight: settings.lineHeight,
-    cursorBlink: settings.cursorBlink,
-    recentFiles: [...settings.recentFiles],
-    tabSize: settings.tabSize,
-    showTabs: settings.showTabs,
-    showLineEndings: settings.showLineEndings,
-  };
+  return Object.fromEntries(
+    Object.keys(settingsTable).map((key) => {
+      if (key === "language") return [key, language];
+      const value = settings[key as MirroredKey];
+      return [key, Array.isArray(value) ? [...value] : value];
+    }),
+  );
 }
