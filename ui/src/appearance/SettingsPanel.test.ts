@@ -258,6 +258,11 @@ describe("the settings panel", () => {
     expect(target.querySelector(".header button")?.getAttribute("aria-label")).toBe(
       translate("ja", "common.close"),
     );
+    expect(
+      [...row(translate("ja", "settings.fontSize")).querySelectorAll(".stepper button")].map((button) =>
+        button.getAttribute("aria-label"),
+      ),
+    ).toEqual(ja("settings.fontSizeDecrease", "settings.fontSizeIncrease"));
     expect(target.querySelector(".segment.active")?.textContent).toBe("4");
     expect([...target.querySelectorAll(".segment.active")].at(-1)?.textContent).toBe("JA");
   });

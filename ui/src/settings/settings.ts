@@ -69,6 +69,14 @@ export function reportSettingsTo(
   ) as SettingReports;
 }
 
+/** The side panels' sliders: the values each setting's slider runs through. */
+export const sliderRanges = {
+  lineHeight: { min: 1, max: 2.5, step: 0.1 },
+  windowRadius: { min: 0, max: 24, step: 1 },
+  uiRadius: { min: 0, max: 20, step: 1 },
+  uiOpacity: { min: 20, max: 100, step: 5 },
+} as const satisfies Partial<Record<PanelSettingKey, { min: number; max: number; step: number }>>;
+
 /** The smallest and largest editor font sizes the keyboard steps to. */
 export const fontSizeRange = { min: 8, max: 32 } as const;
 

@@ -338,7 +338,7 @@ describe("the side panels in the workspace", () => {
     press(settingsButton());
     expect(panelNames()).toEqual(["settings-panel"]);
     expect(settingsButton().classList.contains("active")).toBe(true);
-    expect(target.querySelector("[role=separator]")).not.toBeNull();
+    expect(target.querySelector("[role=separator]")?.getAttribute("aria-label")).toBe("Resize panel");
     press(target.querySelector('.settings-panel button[aria-label="Close"]'));
     expect(panelNames()).toEqual([]);
     expect(settingsButton().classList.contains("active")).toBe(false);
@@ -407,7 +407,7 @@ describe("the side panels in the workspace", () => {
     press(settingsButton());
     press(settingsRow("Customize theme").querySelector("button"));
     const effect = (name: string) =>
-      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor .choice")].find(
+      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor button")].find(
         (b) => b.textContent === name,
       );
     press(effect("Frost"));
