@@ -110,9 +110,9 @@ function valueOr<T>(value: unknown, fallback: T): T {
 
 /**
  * Take over a stored settings record: every key present keeps its value unchanged (no range
- * check), a missing or null key takes its default, and a theme id that names no built-in theme
- * (a stored "custom" among them) becomes "dark". The language is taken only when it is "en" or
- * "ja". Anything that is not an object gives the defaults.
+ * check), a missing or null key or one of another kind takes its default, and a theme id that
+ * names no built-in theme (a stored "custom" among them) becomes "dark". The language is taken
+ * only when it is "en" or "ja". Anything that is not an object gives the defaults.
  */
 export function restoreSettings(stored: unknown): RestoredSettings {
   const record = (typeof stored === "object" && stored !== null ? stored : {}) as Record<string, unknown>;

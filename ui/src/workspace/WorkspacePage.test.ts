@@ -366,6 +366,24 @@ describe("the side panels in the workspace", () => {
     expect(settingsRow("Word wrap").querySelector(".on")).not.toBeNull();
   });
 
+  it("stores and saves what the theme editor reports, and the settings panel beside it shows it", async () => {
+    await showPage();
+    pressCtrlComma();
+    press(settingsRow("Customize theme").querySelector("button"));
+    pressCtrlComma();
+    const slider = target.querySelector<HTMLInputElement>("#theme-line-height")!;
+    slider.value = "2";
+    slider.dispatchEvent(new Event("input", { bubbles: true }));
+    flushSync();
+    press(
+      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor button")].find(
+        (button) => button.textContent === "Solid",
+      ),
+    );
+    expect([saves().at(-2)!.lineHeight, saves().at(-1)!.cursorBlink]).toEqual([2, false]);
+    expect(settingsRow("Line height").querySelector(".value")?.textContent).toBe("2.0");
+  });
+
   it("swaps the settings panel for the theme editor, and shows both with Ctrl+, settings above", async () => {
     await showPage();
     press(settingsButton());

@@ -13,8 +13,6 @@ import { loadLanguageMode } from "../editor/languageMode";
 import { languageFromPath } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
-import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
-import type { Unsubscribe } from "../shell/events";
 import {
   initialSettings,
   restoreSettings,
@@ -26,6 +24,8 @@ import {
   type PanelSettings,
   type SettingReports,
 } from "../settings/settings";
+import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
+import type { Unsubscribe } from "../shell/events";
 import { invoke } from "../shell/invoke";
 import {
   destroy,
