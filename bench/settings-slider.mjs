@@ -211,7 +211,7 @@ async function measure(app) {
     "no theme editor",
   );
   await browser.execute(() =>
-    [...document.querySelectorAll(".theme-editor .choice")].find((b) => b.textContent === "Frost").click(),
+    [...document.querySelectorAll(".theme-editor button")].find((b) => b.textContent === "Frost").click(),
   );
   await until(
     () => browser.execute(() => !!document.querySelector("#bg-opacity")),

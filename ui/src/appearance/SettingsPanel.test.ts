@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { translate } from "../i18n/catalog";
 import { setLocale } from "../i18n/locale";
 import SettingsPanel from "./SettingsPanel.svelte";
+// The fixed font list as the panel offers it, value and shown text, written out in order.
+import fixedFonts from "./fixtures/settings-fonts.json";
 
 const mounted: ReturnType<typeof mount>[] = [];
 
@@ -21,11 +23,11 @@ const values = {
   tabSize: 4,
   lineHeight: 1.6,
   wordWrap: false,
-  showLineNumbers: true,
+  lineNumbers: true,
   showTabs: false,
   showLineEndings: false,
   cursorBlink: true,
-  themeId: "dark",
+  theme: "dark",
   windowRadius: 8,
   uiRadius: 6,
   uiOpacity: 100,
@@ -38,7 +40,7 @@ const callbackNames = [
   "onlineheightchange",
   "onwordwrapchange",
   "onlinenumberschange",
-  "onshowTabschange",
+  "onshowtabschange",
   "onshowlineendingschange",
   "oncursorblinkchange",
   "onthemechange",
@@ -57,7 +59,9 @@ function showPanel(changes: Partial<typeof values> = {}) {
     callbackNames.map((name) => [name, (...args: unknown[]) => reports.push([name, ...args])]),
   );
   const target = document.body.appendChild(document.createElement("div"));
-  mounted.push(mount(SettingsPanel, { target, props: { ...values, ...changes, ...callbacks } as never }));
+  mounted.push(
+    mount(SettingsPanel, { target, props: { settings: { ...values, ...changes }, ...callbacks } as never }),
+  );
   flushSync();
   const row = (label: string) =>
     [...target.querySelectorAll<HTMLElement>(".row")].find(
@@ -81,8 +85,6 @@ function showPanel(changes: Partial<typeof values> = {}) {
     [...row(label).querySelectorAll("button")].find((element) => element.textContent?.trim() === text);
   return { target, reports, row, press, slide, choose, button };
 }
-
-const optionTexts = (select: HTMLSelectElement) => [...select.options].map((option) => option.textContent);
 
 describe("the settings panel", () => {
   it("shows its title, the close button and the three sections with their rows", () => {
@@ -117,15 +119,8 @@ describe("the settings panel", () => {
   it("offers the fixed font list and reports the chosen font", () => {
     const { row, choose, reports } = showPanel({ fontFamily: "Fira Code" });
     const select = row("Font").querySelector("select")!;
-    expect(optionTexts(select)).toEqual([
-      "monospace (default)",
-      "Consolas",
-      "Courier New",
-      "JetBrains Mono",
-      "Fira Code",
-      "Source Code Pro",
-      "Cascadia Code",
-    ]);
+    const offered = [...select.options].map((option) => [option.value, option.textContent]);
+    expect(offered).toEqual(Object.entries(fixedFonts));
     expect(select.value).toBe("Fira Code");
     choose("Font", "JetBrains Mono");
     expect(reports).toEqual([["onfontfamilychange", "JetBrains Mono"]]);
@@ -163,7 +158,7 @@ describe("the settings panel", () => {
   });
 
   it("shows each switch as a switch whose press reports the opposite", () => {
-    const { row, press, reports } = showPanel({ wordWrap: true, showLineNumbers: false });
+    const { row, press, reports } = showPanel({ wordWrap: true, lineNumbers: false });
     const toggle = (label: string) => row(label).querySelector<HTMLElement>('[role="switch"]')!;
     const states = ["Word wrap", "Line numbers", "Show tabs (→)", "Show line endings"].map((label) => [
       toggle(label).getAttribute("aria-checked"),
@@ -180,7 +175,7 @@ describe("the settings panel", () => {
     expect(reports).toEqual([
       ["onwordwrapchange", false],
       ["onlinenumberschange", true],
-      ["onshowTabschange", true],
+      ["onshowtabschange", true],
       ["onshowlineendingschange", true],
     ]);
   });
@@ -209,11 +204,11 @@ describe("the settings panel", () => {
   });
 
   it("lists the eleven built-in themes, and Custom only while the theme is custom", () => {
-    const builtIn = showPanel({ themeId: "dracula" });
+    const builtIn = showPanel({ theme: "dracula" });
     const select = builtIn.row("Theme").querySelector("select")!;
     expect(select.options).toHaveLength(11);
     expect(select.options[select.selectedIndex]?.textContent).toBe("Dracula");
-    const custom = showPanel({ themeId: "custom" });
+    const custom = showPanel({ theme: "custom" });
     const customSelect = custom.row("Theme").querySelector("select")!;
     expect(customSelect.options).toHaveLength(12);
     expect([customSelect.selectedIndex, customSelect.options[11]?.textContent]).toEqual([11, "Custom"]);
@@ -263,6 +258,11 @@ describe("the settings panel", () => {
     expect(target.querySelector(".header button")?.getAttribute("aria-label")).toBe(
       translate("ja", "common.close"),
     );
+    expect(
+      [...row(translate("ja", "settings.fontSize")).querySelectorAll(".stepper button")].map((button) =>
+        button.getAttribute("aria-label"),
+      ),
+    ).toEqual(ja("settings.fontSizeDecrease", "settings.fontSizeIncrease"));
     expect(target.querySelector(".segment.active")?.textContent).toBe("4");
     expect([...target.querySelectorAll(".segment.active")].at(-1)?.textContent).toBe("JA");
   });

@@ -2,6 +2,7 @@ import { flushSync, mount, unmount } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setLocale } from "../i18n/locale";
+import { defaultSettings } from "../settings/settings";
 import { installFakeBridge, type BridgeCall } from "../shell/testBridge";
 import ThemeEditor from "./ThemeEditor.svelte";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "./themes";
@@ -41,10 +42,8 @@ afterEach(() => {
 
 interface Inputs {
   currentTheme: ThemeRecord;
-  currentFont?: string;
-  lineHeight?: number;
-  uiRadius?: number;
-  cursorBlink?: boolean;
+  /** The shown settings that differ from the defaults. */
+  settings?: Partial<typeof defaultSettings>;
 }
 
 /** Shows the editor as the workspace does: every reported theme becomes `currentTheme`. */
@@ -53,7 +52,7 @@ async function showEditor(inputs: Inputs) {
   // The window's theme is held as the workspace holds it: the very record reported comes back.
   let currentTheme = $state.raw(inputs.currentTheme);
   const props = {
-    ...inputs,
+    settings: { ...defaultSettings, ...inputs.settings },
     get currentTheme() {
       return currentTheme;
     },
@@ -64,9 +63,9 @@ async function showEditor(inputs: Inputs) {
       reports.push(["theme", theme]);
       currentTheme = theme;
     },
-    onfontchange: (font: string) => reports.push(["font", font]),
+    onfontfamilychange: (font: string) => reports.push(["font", font]),
     onlineheightchange: (height: number) => reports.push(["lineHeight", height]),
-    onradiuschange: (px: number) => reports.push(["radius", px]),
+    onuiradiuschange: (px: number) => reports.push(["radius", px]),
     oncursorblinkchange: (blink: boolean) => reports.push(["cursorBlink", blink]),
     onclose: () => reports.push(["close", null]),
   };
@@ -140,7 +139,10 @@ describe("the theme editor panel", () => {
   });
 
   it("offers the installed fonts after monospace, and keeps a font it does not list in the preview", async () => {
-    const { target, el, reports } = await showEditor({ currentTheme: nord, currentFont: "Fira Code" });
+    const { target, el, reports } = await showEditor({
+      currentTheme: nord,
+      settings: { fontFamily: "Fira Code" },
+    });
     const select = el<HTMLSelectElement>("#theme-font");
     expect([...select.options].map((option) => option.textContent)).toEqual([
       "monospace (default)",
@@ -148,12 +150,24 @@ describe("the theme editor panel", () => {
       "Noto Sans Mono CJK JP",
     ]);
     expect(select.selectedIndex).toBe(-1);
-    expect(el(".preview").style.fontFamily).toBe("Fira Code, monospace");
+    expect(el(".preview").style.fontFamily).toBe('"Fira Code", monospace');
     select.value = "JetBrains Mono";
     select.dispatchEvent(new Event("change", { bubbles: true }));
     flushSync();
     expect(reports).toEqual([["font", "JetBrains Mono"]]);
-    expect(target.querySelector<HTMLElement>(".preview")!.style.fontFamily).toBe("JetBrains Mono, monospace");
+    expect(target.querySelector<HTMLElement>(".preview")!.style.fontFamily).toBe(
+      '"JetBrains Mono", monospace',
+    );
+  });
+
+  it.each([
+    ["Fira Code", '"Fira Code", monospace'],
+    ["0xProto", '"0xProto", monospace'],
+    ["Back\\slash Mono", '"Back\\\\slash Mono", monospace'],
+    ["monospace", "monospace, monospace"],
+  ])("previews the font %j with the monospace fallback as %j", async (font, previewed) => {
+    const { el } = await showEditor({ currentTheme: nord, settings: { fontFamily: font } });
+    expect(el(".preview").style.fontFamily).toBe(previewed);
   });
 
   it("shows the opacity slider while Frost is on, and its value as the backgrounds' alpha", async () => {
@@ -203,9 +217,7 @@ describe("the theme editor panel", () => {
   it("reports the line height, radius and cursor controls, which show the workspace's values", async () => {
     const { el, click, button, reports } = await showEditor({
       currentTheme: nord,
-      lineHeight: 2,
-      uiRadius: 12,
-      cursorBlink: false,
+      settings: { lineHeight: 2, uiRadius: 12, cursorBlink: false },
     });
     expect([
       el<HTMLInputElement>("#theme-line-height").value,

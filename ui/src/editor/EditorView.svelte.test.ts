@@ -131,12 +131,23 @@ describe("the editor view component", () => {
     expect(view().hasFocus).toBe(false);
   });
 
+  it.each([
+    ["0xProto", '"0xProto"'],
+    ['Say "Mono"', '"Say \\"Mono\\""'],
+    ["monospace", "monospace"],
+  ])("gives the view the font family %j as the one CSS family %s", (font, family) => {
+    const { props, view } = mountEditor("hello");
+    props.fontFamily = font;
+    flushSync();
+    expect(view().dom.style.getPropertyValue("--editor-font-family")).toBe(family);
+  });
+
   it("adds no style rules and rewrites no style sheet over 100 rebuilds with changing text metrics and themes", () => {
     const { props, view } = mountEditor("hello");
     const change = (step: number) => {
       props.fontSize = 10 + step;
       props.lineHeight = 1 + step / 100;
-      props.fontFamily = `Family ${step}, monospace`;
+      props.fontFamily = `Family ${step}`;
       props.themeId = step % 2 ? "light" : "dark";
       flushSync();
     };
@@ -154,7 +165,7 @@ describe("the editor view component", () => {
     const { style } = view().dom;
     expect(style.getPropertyValue("--editor-font-size")).toBe("110px");
     expect(style.getPropertyValue("--editor-line-height")).toBe("2");
-    expect(style.getPropertyValue("--editor-font-family")).toBe("Family 100, monospace");
+    expect(style.getPropertyValue("--editor-font-family")).toBe('"Family 100"');
   });
 
   it("replaces the text with setContent in one undoable edit", () => {

@@ -1,6 +1,8 @@
 import type { Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 
+import { cssFontFamily } from "./cssFontFamily";
+
 /** The text metrics the common style layer applies. */
 export interface TextMetrics {
   fontSize: number;
@@ -56,12 +58,12 @@ const commonTheme = EditorView.theme({
 
 /**
  * The text metrics as variables in the style attribute of the view's element; the page's style
- * parser writes the declarations, so a font family is set as one value and nothing more.
+ * parser writes the declarations, and the font family goes in as one quoted name, never as CSS.
  */
 function metricVariables({ fontSize, fontFamily, lineHeight }: TextMetrics): string {
   const style = document.createElement("div").style;
   style.setProperty("--editor-font-size", `${fontSize}px`);
-  style.setProperty("--editor-font-family", fontFamily);
+  style.setProperty("--editor-font-family", cssFontFamily(fontFamily));
   style.setProperty("--editor-line-height", String(lineHeight));
   return style.cssText;
 }

@@ -99,6 +99,8 @@ export const en = {
     sectionLanguage: "Language",
     fontFamily: "Font",
     fontSize: "Font size",
+    fontSizeDecrease: "decrease",
+    fontSizeIncrease: "increase",
     tabWidth: "Tab width",
     lineHeight: "Line height",
     wordWrap: "Word wrap",
@@ -120,6 +122,7 @@ export const en = {
     minimize: "Minimize",
     maximize: "Maximize",
     restore: "Restore",
+    resizePanel: "Resize panel",
   },
   update: {
     available: "korvane {version} is available.\nDownload and install now?",

@@ -101,6 +101,8 @@ export const ja: MessageShape<typeof en> = {
     sectionLanguage: "言語",
     fontFamily: "フォント",
     fontSize: "フォントサイズ",
+    fontSizeDecrease: "小さく",
+    fontSizeIncrease: "大きく",
     tabWidth: "タブ幅",
     lineHeight: "行間",
     wordWrap: "折り返し",
@@ -122,6 +124,7 @@ export const ja: MessageShape<typeof en> = {
     minimize: "最小化",
     maximize: "最大化",
     restore: "元のサイズに戻す",
+    resizePanel: "パネルの幅を変更",
   },
   update: {
     available: "korvane {version} が利用可能です。\n今すぐダウンロードしてインストールしますか？",

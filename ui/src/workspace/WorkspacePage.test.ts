@@ -347,7 +347,7 @@ describe("the side panels in the workspace", () => {
     press(settingsButton());
     expect(panelNames()).toEqual(["settings-panel"]);
     expect(settingsButton().classList.contains("active")).toBe(true);
-    expect(target.querySelector("[role=separator]")).not.toBeNull();
+    expect(target.querySelector("[role=separator]")?.getAttribute("aria-label")).toBe("Resize panel");
     press(target.querySelector('.settings-panel button[aria-label="Close"]'));
     expect(panelNames()).toEqual([]);
     expect(settingsButton().classList.contains("active")).toBe(false);
@@ -373,6 +373,24 @@ describe("the side panels in the workspace", () => {
       "#2e3440",
     ]);
     expect(settingsRow("Word wrap").querySelector(".on")).not.toBeNull();
+  });
+
+  it("stores and saves what the theme editor reports, and the settings panel beside it shows it", async () => {
+    await showPage();
+    pressCtrlComma();
+    press(settingsRow("Customize theme").querySelector("button"));
+    pressCtrlComma();
+    const slider = target.querySelector<HTMLInputElement>("#theme-line-height")!;
+    slider.value = "2";
+    slider.dispatchEvent(new Event("input", { bubbles: true }));
+    flushSync();
+    press(
+      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor button")].find(
+        (button) => button.textContent === "Solid",
+      ),
+    );
+    expect([saves().at(-2)!.lineHeight, saves().at(-1)!.cursorBlink]).toEqual([2, false]);
+    expect(settingsRow("Line height").querySelector(".value")?.textContent).toBe("2.0");
   });
 
   it("swaps the settings panel for the theme editor, and shows both with Ctrl+, settings above", async () => {
@@ -416,7 +434,7 @@ describe("the side panels in the workspace", () => {
     press(settingsButton());
     press(settingsRow("Customize theme").querySelector("button"));
     const effect = (name: string) =>
-      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor .choice")].find(
+      [...target.querySelectorAll<HTMLButtonElement>(".theme-editor button")].find(
         (b) => b.textContent === name,
       );
     press(effect("Frost"));

@@ -12,6 +12,17 @@ import { applyWindowTheme } from "../appearance/windowTheme";
 import { languageFromPath, loadLanguageMode } from "../editor/languages";
 import { translate, type Language, type MessageParams } from "../i18n/catalog";
 import { locale, setLocale as switchLocale } from "../i18n/locale";
+import {
+  initialSettings,
+  restoreSettings,
+  reportSettingsTo,
+  settingsRecord,
+  steppedFontSize,
+  type MirroredSettings,
+  type PanelSettingKey,
+  type PanelSettings,
+  type SettingReports,
+} from "../settings/settings";
 import { callCommand } from "../shell/commands";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
@@ -26,13 +37,6 @@ import {
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
-import {
-  initialSettings,
-  restoreSettings,
-  settingsRecord,
-  steppedFontSize,
-  type MirroredSettings,
-} from "./settings";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
@@ -217,14 +221,15 @@ export class Workspace {
     callCommand("save_settings", { settings: record }).catch(() => undefined);
   }
 
-  /** Stores one setting reported by a panel and saves. */
-  changeSetting<K extends Exclude<keyof MirroredSettings, "theme" | "recentFiles">>(
-    key: K,
-    value: MirroredSettings[K],
-  ): void {
-    this.settings[key] = value;
+  /** Stores one setting reported by a panel and saves; a theme id goes through `selectTheme`. */
+  changeSetting<K extends PanelSettingKey>(key: K, value: PanelSettings[K]): void {
+    if (key === "theme") return this.selectTheme(value as string);
+    (this.settings as PanelSettings)[key] = value;
     this.saveSettings();
   }
+
+  /** The side panels' report of each setting, `on<key>change`, all going to `changeSetting`. */
+  readonly settingReports: SettingReports = reportSettingsTo((key, value) => this.changeSetting(key, value));
 
   /** Makes `id` the current theme id (and its built-in record current, when there is one) and saves. */
   selectTheme(id: string): void {

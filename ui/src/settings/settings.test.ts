@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 
 import { builtInTheme } from "../appearance/themes";
-import { defaultSettings, restoreSettings, settingsRecord, steppedFontSize } from "./settings";
+import {
+  defaultSettings,
+  restoreSettings,
+  reportSettingsTo,
+  settingsRecord,
+  steppedFontSize,
+  type PanelSettingKey,
+} from "./settings";
 
 const stored = {
   theme: "nord",
@@ -20,6 +27,32 @@ const stored = {
   showTabs: true,
   showLineEndings: true,
 };
+
+describe("the defaults", () => {
+  // Written out as the product has them, so a changed default shows up here.
+  it.each([
+    ["theme", "dark"],
+    ["fontSize", 14],
+    ["fontFamily", "monospace"],
+    ["lineNumbers", true],
+    ["wordWrap", false],
+    ["uiRadius", 6],
+    ["windowRadius", 8],
+    ["uiOpacity", 100],
+    ["lineHeight", 1.6],
+    ["cursorBlink", true],
+    ["recentFiles", []],
+    ["tabSize", 4],
+    ["showTabs", false],
+    ["showLineEndings", false],
+  ])("%s starts as %j", (key, value) => {
+    expect(defaultSettings[key as keyof typeof defaultSettings]).toEqual(value);
+  });
+
+  it("hold those fourteen keys and no other", () => {
+    expect(Object.keys(defaultSettings)).toHaveLength(14);
+  });
+});
 
 describe("taking over the stored settings", () => {
   it("takes every present key unchanged, with no range check", () => {
@@ -60,6 +93,23 @@ describe("taking over the stored settings", () => {
     expect(restoreSettings({ ...stored, [key]: null }).settings[key as keyof typeof defaultSettings]).toEqual(
       defaultValue,
     );
+  });
+
+  it.each([
+    ["fontSize", "14", 14],
+    ["fontSize", true, 14],
+    ["lineHeight", "2", 1.6],
+    ["wordWrap", "true", false],
+    ["lineNumbers", 0, true],
+    ["theme", 3, "dark"],
+    ["fontFamily", ["Fira Code"], "monospace"],
+    ["recentFiles", ["/a.txt", 7], []],
+    ["recentFiles", "/a.txt", []],
+    ["recentFiles", { 0: "/a.txt" }, []],
+  ])("a stored %s of the wrong kind, %j, takes its default %j", (key, value, expected) => {
+    expect(
+      restoreSettings({ ...stored, [key]: value }).settings[key as keyof typeof defaultSettings],
+    ).toEqual(expected);
   });
 
   it.each([null, undefined, "settings", 42, []])(
@@ -107,6 +157,36 @@ describe("the record sent back", () => {
       "showLineEndings",
     ]);
     expect(record).toEqual({ ...stored, language: "en" });
+  });
+});
+
+describe("the side panels' reports", () => {
+  it("are named on<key in lower case>change, one per setting a panel shows, and hand over key and value", () => {
+    const changes: [PanelSettingKey, unknown][] = [];
+    const reports = reportSettingsTo((key, value) => changes.push([key, value]));
+    expect(Object.keys(reports)).toEqual([
+      "onthemechange",
+      "onfontsizechange",
+      "onfontfamilychange",
+      "onlinenumberschange",
+      "onwordwrapchange",
+      "onuiradiuschange",
+      "onwindowradiuschange",
+      "onuiopacitychange",
+      "onlineheightchange",
+      "oncursorblinkchange",
+      "ontabsizechange",
+      "onshowtabschange",
+      "onshowlineendingschange",
+    ]);
+    reports.onfontsizechange(20);
+    reports.onshowtabschange(true);
+    reports.onthemechange("nord");
+    expect(changes).toEqual([
+      ["fontSize", 20],
+      ["showTabs", true],
+      ["theme", "nord"],
+    ]);
   });
 });
 
