@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-compiles the native commands for Windows with MinGW-w64 and links them
-# into a small console program. Set KORVANE_WINDOWS_OUT to keep the output;
+# Cross-compiles the native commands and the file layer for Windows with MinGW-w64
+# and links them into a small console program. Set KORVANE_WINDOWS_OUT to keep the output;
 # otherwise it goes to a temporary folder that is removed afterwards.
 set -euo pipefail
 
@@ -26,7 +26,7 @@ mkdir -p "$out/include" "$out/obj"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 
 sources=()
-for file in "$root"/src/commands/*.cpp; do
+for file in "$root"/src/files/*.cpp "$root"/src/commands/*.cpp; do
   case "$file" in
     *_posix.cpp | *_fontconfig.cpp) ;;
     *) sources+=("$file") ;;

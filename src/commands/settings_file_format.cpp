@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "commands/utf8.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -19,7 +19,7 @@ std::vector<std::string> normalized_recent_files(const std::vector<std::string>&
     if (kept.size() == max_recent_files) {
       break;
     }
-    if (path.empty() || count_scalar_values(path) > max_path_scalar_values) {
+    if (path.empty() || files::count_scalar_values(path) > max_path_scalar_values) {
       continue;
     }
     if (std::find(kept.begin(), kept.end(), path) == kept.end()) {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "commands/file_system.hpp"
-#include "commands/save_names.hpp"
-#include "commands/save_steps_posix.hpp"
+#include "files/file_system.hpp"
+#include "files/save_names.hpp"
+#include "files/save_steps_posix.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 using posix::failure;
 using posix::folder_of;
@@ -183,4 +183,4 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   return posix::write_in_place(*existing, *target, bytes, copy_folder);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files
