@@ -32,10 +32,11 @@ for file in "$root"/src/files/*.cpp "$root"/src/commands/*.cpp; do
     *) sources+=("$file") ;;
   esac
 done
-sources+=("$root/src/shell/command.cpp" "$root/src/shell/path_text.cpp" "$root/cmake/windows/smoke_main.cpp")
+sources+=("$root/src/shell/command.cpp" "$root/src/shell/path_text.cpp" "$root/tests/native/json_command_args.cpp"
+  "$root/cmake/windows/smoke_main.cpp")
 
 flags=(-std=c++23 -O1 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
-  -DNOMINMAX -DWIN32_LEAN_AND_MEAN -I"$root/src" -I"$out/include")
+  -DNOMINMAX -DWIN32_LEAN_AND_MEAN -I"$root/src" -I"$root/tests/native" -I"$out/include")
 
 objects=()
 for source in "${sources[@]}"; do

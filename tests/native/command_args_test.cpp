@@ -2,11 +2,11 @@
 // rejected with a text that names the command and the key.
 #include <gtest/gtest.h>
 
-#include "shell/command.hpp"
+#include "json_command_args.hpp"
 
 namespace {
 
-using korvane::shell::json_command_args;
+using korvane::testing_support::json_command_args;
 using nlohmann::json;
 
 struct bad_argument {
