@@ -129,8 +129,18 @@ TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_f
   EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
 }
 
+std::string fault_name(const ::testing::TestParamInfo<fault>& info) {
+  switch (info.param) {
+  case fault::flipped_byte: return "flipped_byte";
+  case fault::other_key: return "other_key";
+  case fault::garbage_signature: return "garbage_signature";
+  }
+  return "unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(faults, install_refused,
-                         ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature));
+                         ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature),
+                         fault_name);
 
 struct comment_case {
   const char* name;

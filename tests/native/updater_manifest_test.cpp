@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct selection_case {
+  const char* name;
   const char* running;
   const char* offered;
   bool newer;
@@ -114,9 +115,13 @@ TEST_P(update_selection, only_a_newer_version_is_offered) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, update_selection,
-    ::testing::Values(selection_case{"0.1.0", "0.2.0", true}, selection_case{"0.1.0", "0.1.0", false},
-                      selection_case{"0.2.0", "0.1.5", false}, selection_case{"0.1.0", "0.1.1-rc.1", true},
-                      selection_case{"0.1.0", "0.1.0-rc.1", false}, selection_case{"0.1.0", "0.1.0+rebuild", false}));
+    ::testing::Values(selection_case{"newer_minor", "0.1.0", "0.2.0", true},
+                      selection_case{"same_version", "0.1.0", "0.1.0", false},
+                      selection_case{"older_version", "0.2.0", "0.1.5", false},
+                      selection_case{"pre_release_of_a_newer_version", "0.1.0", "0.1.1-rc.1", true},
+                      selection_case{"pre_release_of_the_running_version", "0.1.0", "0.1.0-rc.1", false},
+                      selection_case{"same_version_other_build", "0.1.0", "0.1.0+rebuild", false}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(update_selection_platform, a_newer_release_without_this_platform_is_an_error_and_an_older_one_is_not) {
   auto manifest = parse_manifest(good_manifest().dump());
