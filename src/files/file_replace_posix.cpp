@@ -142,7 +142,11 @@ std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, co
     return filled;
   }
   const int code = rename_into_place(*temporary, target);
-  // A sticky folder refuses to let another user's file be renamed over.
+  // A sticky folder does not refuse this rename: the temporary got the file's owner
+  // above, which only that owner or a privileged user can give, and both may rename
+  // over the file. A folder that takes new names but lets none be replaced
+  // (append-only), or a file system or security module that forbids the rename,
+  // refuses it; the file is then written in place.
   if (code == EPERM || code == EACCES) {
     return std::nullopt;
   }
