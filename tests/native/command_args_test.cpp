@@ -2,6 +2,8 @@
 // rejected with a text that names the command and the key.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "json_command_args.hpp"
 
 namespace {
@@ -13,6 +15,10 @@ struct bad_argument {
   const char* name;
   json args;
 };
+
+void PrintTo(const bad_argument& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class rejected_argument : public testing::TestWithParam<bad_argument> {};
 
@@ -57,6 +63,10 @@ struct integer_case {
   json value;
   bool accepted;
 };
+
+void PrintTo(const integer_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class integer_argument : public testing::TestWithParam<integer_case> {};
 

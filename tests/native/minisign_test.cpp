@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "updater/minisign.hpp"
@@ -49,6 +51,10 @@ struct signature_case {
   tamper change;
   const char* error_part; ///< empty when the signature must be accepted
 };
+
+void PrintTo(const signature_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class minisign_verify : public minisign_files, public ::testing::WithParamInterface<signature_case> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "updater/manifest.hpp"
 #include "updater_test_support.hpp"
@@ -50,6 +52,10 @@ struct malformed_case {
   const char* error_part;
 };
 
+void PrintTo(const malformed_case& param, std::ostream* out) {
+  *out << param.name;
+}
+
 class malformed_manifest : public ::testing::TestWithParam<malformed_case> {};
 
 TEST_P(malformed_manifest, is_refused_with_a_text_that_names_the_fault) {
@@ -96,6 +102,10 @@ struct selection_case {
   const char* offered;
   bool newer;
 };
+
+void PrintTo(const selection_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class update_selection : public ::testing::TestWithParam<selection_case> {};
 

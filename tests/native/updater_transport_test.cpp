@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "updater/transport.hpp"
 
 namespace korvane::updater {
@@ -10,6 +12,10 @@ struct address_case {
   const char* url;
   bool allowed;
 };
+
+void PrintTo(const address_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class fetch_address : public ::testing::TestWithParam<address_case> {};
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <compare>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@ struct ordering_case {
   const char* older;
   const char* newer;
 };
+
+void PrintTo(const ordering_case& param, std::ostream* out) {
+  *out << param.older << " before " << param.newer;
+}
 
 class version_order : public ::testing::TestWithParam<ordering_case> {};
 
@@ -59,6 +64,10 @@ struct malformed_case {
   const char* name;
   const char* text;
 };
+
+void PrintTo(const malformed_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class version_syntax : public ::testing::TestWithParam<malformed_case> {};
 
