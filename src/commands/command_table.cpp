@@ -101,6 +101,14 @@ bool read_into(const Input& input, command_context& context, const command_args&
   return true;
 }
 
+// Reads every input in order into `values`, stopping at the first that fails.
+template <typename... Inputs, std::size_t... index>
+bool read_all(const std::tuple<Inputs...>& inputs, command_context& context, const command_args& args,
+              std::tuple<std::optional<input_value<Inputs>>...>& values, std::string& failure,
+              std::index_sequence<index...> /*order*/) {
+  return (read_into(std::get<index>(inputs), context, args, std::get<index>(values), failure) && ...);
+}
+
 // A row's entry: reads `inputs` in the order given, stops at the first that fails,
 // and only then calls `function` with the values.
 template <typename Function, typename... Inputs> table_entry decoded(Function function, Inputs... inputs) {
@@ -108,11 +116,7 @@ template <typename Function, typename... Inputs> table_entry decoded(Function fu
       [function, inputs = std::tuple(inputs...)](command_context& context, const command_args& args) -> command_result {
         std::tuple<std::optional<input_value<Inputs>>...> values;
         std::string failure;
-        const bool read = [&]<std::size_t... index>(std::index_sequence<index...>) {
-          return (read_into(std::get<index>(inputs), context, args, std::get<index>(values), failure) && ...);
-        }
-        (std::index_sequence_for<Inputs...>{});
-        if (!read) {
+        if (!read_all(inputs, context, args, values, failure, std::index_sequence_for<Inputs...>{})) {
           return std::unexpected(std::move(failure));
         }
         return std::apply([&](auto&... value) { return function(std::move(*value)...); }, values);
