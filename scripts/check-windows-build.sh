@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-compiles the native commands for Windows with MinGW-w64 and links them
-# into a small console program. Set KORVANE_WINDOWS_OUT to keep the output;
+# Cross-compiles the native commands and the file layer for Windows with MinGW-w64
+# and links them into a small console program. Set KORVANE_WINDOWS_OUT to keep the output;
 # otherwise it goes to a temporary folder that is removed afterwards.
 set -euo pipefail
 
@@ -26,16 +26,17 @@ mkdir -p "$out/include" "$out/obj"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 
 sources=()
-for file in "$root"/src/commands/*.cpp; do
+for file in "$root"/src/files/*.cpp "$root"/src/commands/*.cpp; do
   case "$file" in
     *_posix.cpp | *_fontconfig.cpp) ;;
     *) sources+=("$file") ;;
   esac
 done
-sources+=("$root/src/shell/command.cpp" "$root/src/shell/path_text.cpp" "$root/cmake/windows/smoke_main.cpp")
+sources+=("$root/src/shell/command.cpp" "$root/src/shell/path_text.cpp" "$root/tests/native/json_command_args.cpp"
+  "$root/cmake/windows/smoke_main.cpp")
 
 flags=(-std=c++23 -O1 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
-  -DNOMINMAX -DWIN32_LEAN_AND_MEAN -I"$root/src" -I"$out/include")
+  -DNOMINMAX -DWIN32_LEAN_AND_MEAN -I"$root/src" -I"$root/tests/native" -I"$out/include")
 
 objects=()
 for source in "${sources[@]}"; do

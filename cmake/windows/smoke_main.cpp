@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "commands/command_table.hpp"
+#include "json_command_args.hpp"
 
 int main() {
   const auto handler = korvane::commands::command_handler("com.korvane.app");
   int status = 0;
   for (const char* name : {"get_config_dir", "get_settings", "list_custom_themes", "list_system_fonts"}) {
-    const korvane::shell::json_command_args args(name, nlohmann::json::object());
+    const korvane::testing_support::json_command_args args(name, nlohmann::json::object());
     const auto answer = handler(name, args);
     if (!answer) {
       std::cout << name << ": not handled\n";

@@ -1,7 +1,10 @@
 #include "commands/command_table.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
@@ -23,121 +26,118 @@ struct command_context {
   unsaved_text_store unsaved_text;
 };
 
-// A command with its arguments still undecoded; decoding reads the keys in the
-// order the command lists them and fails before the command runs.
-using table_entry = command_result (*)(command_context& context, const command_args& args);
+// What a row passes to its function, each read from the call's arguments or from the
+// shared context. `read` fails with the shell's argument error text.
 
-command_result decoded_read_file(command_context& /*context*/, const command_args& args) {
-  auto path = args.string("path");
-  if (!path) {
-    return std::unexpected(std::move(path.error()));
+/// A string argument.
+struct text {
+  std::string_view key;
+  [[nodiscard]] std::expected<std::string, std::string> read(command_context& /*context*/,
+                                                             const command_args& args) const {
+    return args.string(key);
   }
-  return read_file(*path);
-}
+};
 
-command_result decoded_write_file(command_context& context, const command_args& args) {
-  auto path = args.string("path");
-  if (!path) {
-    return std::unexpected(std::move(path.error()));
+/// A string argument that may be absent or null.
+struct optional_text {
+  std::string_view key;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> read(command_context& /*context*/,
+                                                                            const command_args& args) const {
+    return args.optional_string(key);
   }
-  auto content = args.string("content");
-  if (!content) {
-    return std::unexpected(std::move(content.error()));
+};
+
+/// A settings record sent by the page, decoded field by field.
+struct settings_record {
+  std::string_view key;
+  [[nodiscard]] std::expected<settings, std::string> read(command_context& /*context*/,
+                                                          const command_args& args) const {
+    auto object = args.object(key);
+    if (!object) {
+      return std::unexpected(std::move(object.error()));
+    }
+    auto record = decode_sent_settings(std::move(*object));
+    if (!record) {
+      return std::unexpected(shell::argument_error(args.command(), key, record.error()));
+    }
+    return record;
   }
-  return write_file(context.identifier, *path, *content);
-}
+};
 
-command_result decoded_get_settings(command_context& context, const command_args& /*args*/) {
-  return get_settings(context.identifier);
-}
-
-command_result decoded_save_settings(command_context& context, const command_args& args) {
-  auto object = args.object("settings");
-  if (!object) {
-    return std::unexpected(std::move(object.error()));
+/// The name of the configuration folder.
+struct identifier {
+  [[nodiscard]] static std::expected<std::string_view, std::string> read(command_context& context,
+                                                                         const command_args& /*args*/) {
+    return context.identifier;
   }
-  auto record = decode_sent_settings(std::move(*object));
-  if (!record) {
-    return std::unexpected(shell::argument_error(args.command(), "settings", record.error()));
+};
+
+/// The kept text of an unsaved document.
+struct unsaved_store {
+  [[nodiscard]] static std::expected<std::reference_wrapper<unsaved_text_store>, std::string>
+  read(command_context& context, const command_args& /*args*/) {
+    return std::ref(context.unsaved_text);
   }
-  return save_settings(context.identifier, *record);
-}
+};
 
-command_result decoded_get_config_dir(command_context& context, const command_args& /*args*/) {
-  return get_config_dir(context.identifier);
-}
+// A command with its arguments still undecoded.
+using table_entry = std::function<command_result(command_context& context, const command_args& args)>;
 
-command_result decoded_list_system_fonts(command_context& /*context*/, const command_args& /*args*/) {
-  return list_system_fonts();
-}
+// The value an input reads.
+template <typename Input>
+using input_value = typename decltype(std::declval<const Input&>().read(
+    std::declval<command_context&>(), std::declval<const command_args&>()))::value_type;
 
-command_result decoded_list_custom_themes(command_context& context, const command_args& /*args*/) {
-  return list_custom_themes(context.identifier);
-}
-
-command_result decoded_load_custom_theme(command_context& context, const command_args& args) {
-  auto filename = args.string("filename");
-  if (!filename) {
-    return std::unexpected(std::move(filename.error()));
+// Reads one input into `slot`; on failure keeps its text in `failure`.
+template <typename Input, typename Value>
+bool read_into(const Input& input, command_context& context, const command_args& args, std::optional<Value>& slot,
+               std::string& failure) {
+  auto value = input.read(context, args);
+  if (!value) {
+    failure = std::move(value.error());
+    return false;
   }
-  return load_custom_theme(context.identifier, *filename);
+  slot.emplace(std::move(*value));
+  return true;
 }
 
-command_result decoded_save_custom_theme(command_context& context, const command_args& args) {
-  auto filename = args.string("filename");
-  if (!filename) {
-    return std::unexpected(std::move(filename.error()));
-  }
-  auto content = args.string("content");
-  if (!content) {
-    return std::unexpected(std::move(content.error()));
-  }
-  return save_custom_theme(context.identifier, *filename, *content);
+// Reads every input in order into `values`, stopping at the first that fails.
+template <typename... Inputs, std::size_t... index>
+bool read_all(const std::tuple<Inputs...>& inputs, command_context& context, const command_args& args,
+              std::tuple<std::optional<input_value<Inputs>>...>& values, std::string& failure,
+              std::index_sequence<index...> /*order*/) {
+  return (read_into(std::get<index>(inputs), context, args, std::get<index>(values), failure) && ...);
 }
 
-command_result decoded_delete_custom_theme(command_context& context, const command_args& args) {
-  auto filename = args.string("filename");
-  if (!filename) {
-    return std::unexpected(std::move(filename.error()));
-  }
-  return delete_custom_theme(context.identifier, *filename);
-}
-
-command_result decoded_keep_unsaved_text(command_context& context, const command_args& args) {
-  auto path = args.optional_string("path");
-  if (!path) {
-    return std::unexpected(std::move(path.error()));
-  }
-  auto content = args.string("content");
-  if (!content) {
-    return std::unexpected(std::move(content.error()));
-  }
-  return keep_unsaved_text(context.unsaved_text, std::move(*path), std::move(*content));
-}
-
-command_result decoded_recover_unsaved_text(command_context& context, const command_args& /*args*/) {
-  return recover_unsaved_text(context.unsaved_text);
-}
-
-command_result decoded_forget_unsaved_text(command_context& context, const command_args& /*args*/) {
-  return forget_unsaved_text(context.unsaved_text);
+// A row's entry: reads `inputs` in the order given, stops at the first that fails,
+// and only then calls `function` with the values.
+template <typename Function, typename... Inputs> table_entry decoded(Function function, Inputs... inputs) {
+  return
+      [function, inputs = std::tuple(inputs...)](command_context& context, const command_args& args) -> command_result {
+        std::tuple<std::optional<input_value<Inputs>>...> values;
+        std::string failure;
+        if (!read_all(inputs, context, args, values, failure, std::index_sequence_for<Inputs...>{})) {
+          return std::unexpected(std::move(failure));
+        }
+        return std::apply([&](auto&... value) { return function(std::move(*value)...); }, values);
+      };
 }
 
 const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
-      {"read_file", decoded_read_file},
-      {"write_file", decoded_write_file},
-      {"get_settings", decoded_get_settings},
-      {"save_settings", decoded_save_settings},
-      {"get_config_dir", decoded_get_config_dir},
-      {"list_system_fonts", decoded_list_system_fonts},
-      {"list_custom_themes", decoded_list_custom_themes},
-      {"load_custom_theme", decoded_load_custom_theme},
-      {"save_custom_theme", decoded_save_custom_theme},
-      {"delete_custom_theme", decoded_delete_custom_theme},
-      {"keep_unsaved_text", decoded_keep_unsaved_text},
-      {"recover_unsaved_text", decoded_recover_unsaved_text},
-      {"forget_unsaved_text", decoded_forget_unsaved_text},
+      {"read_file", decoded(read_file, text{"path"})},
+      {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
+      {"get_settings", decoded(get_settings, identifier{})},
+      {"save_settings", decoded(save_settings, identifier{}, settings_record{"settings"})},
+      {"get_config_dir", decoded(get_config_dir, identifier{})},
+      {"list_system_fonts", decoded(list_system_fonts)},
+      {"list_custom_themes", decoded(list_custom_themes, identifier{})},
+      {"load_custom_theme", decoded(load_custom_theme, identifier{}, text{"filename"})},
+      {"save_custom_theme", decoded(save_custom_theme, identifier{}, text{"filename"}, text{"content"})},
+      {"delete_custom_theme", decoded(delete_custom_theme, identifier{}, text{"filename"})},
+      {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"})},
+      {"recover_unsaved_text", decoded(recover_unsaved_text, unsaved_store{})},
+      {"forget_unsaved_text", decoded(forget_unsaved_text, unsaved_store{})},
   };
   return table;
 }

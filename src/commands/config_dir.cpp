@@ -1,6 +1,6 @@
 #include "commands/config_dir.hpp"
 
-#include "commands/file_system.hpp"
+#include "files/file_system.hpp"
 
 namespace korvane::commands {
 
@@ -9,7 +9,7 @@ std::expected<std::filesystem::path, std::string> config_dir(std::string_view id
   if (!root) {
     return std::unexpected(std::move(root.error()));
   }
-  auto name = path_from_utf8(identifier);
+  auto name = files::path_from_utf8(identifier);
   if (!name) {
     return std::unexpected(std::move(name.error()));
   }
@@ -18,7 +18,7 @@ std::expected<std::filesystem::path, std::string> config_dir(std::string_view id
 
 std::filesystem::path kept_copy_folder(std::string_view identifier) {
   auto root = user_cache_root();
-  auto name = path_from_utf8(identifier);
+  auto name = files::path_from_utf8(identifier);
   if (!root || !name) {
     return {};
   }

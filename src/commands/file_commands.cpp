@@ -1,39 +1,39 @@
 #include "commands/file_commands.hpp"
 
 #include "commands/config_dir.hpp"
-#include "commands/file_system.hpp"
-#include "commands/utf8.hpp"
+#include "files/file_system.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
 shell::command_result read_file(const std::string& path) {
-  auto source = document_path(path);
+  auto source = files::document_path(path);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  auto bytes = read_whole_file(*source, document_size_limit);
+  auto bytes = files::read_whole_file(*source, document_size_limit);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
-  if (!is_valid_utf8(*bytes)) {
-    return std::unexpected(std::string(invalid_utf8_text));
+  if (!files::is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string(files::invalid_utf8_text));
   }
   return nlohmann::json(std::move(*bytes));
 }
 
 shell::command_result write_file(std::string_view identifier, const std::string& path, const std::string& content) {
-  auto target = document_path(path);
+  auto target = files::document_path(path);
   if (!target) {
     return std::unexpected(std::move(target.error()));
   }
   // A path that names no file fails before any folder is created for it.
-  if (auto usable = check_file_path(*target); !usable) {
+  if (auto usable = files::check_file_path(*target); !usable) {
     return std::unexpected(std::move(usable.error()));
   }
-  if (auto created = make_directories(target->parent_path()); !created) {
+  if (auto created = files::make_directories(target->parent_path()); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = write_file_safely(*target, content, kept_copy_folder(identifier)); !written) {
+  if (auto written = files::write_file_safely(*target, content, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;
@@ -44,7 +44,7 @@ shell::command_result get_config_dir(std::string_view identifier) {
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
   }
-  return path_to_utf8(*folder);
+  return files::path_to_utf8(*folder);
 }
 
 } // namespace korvane::commands

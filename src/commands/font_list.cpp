@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "commands/utf8.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -22,11 +22,11 @@ std::string_view cut_before(std::string_view text, std::string_view marker) {
 }
 
 std::string_view family_of(std::string_view registered_name) {
-  std::string_view name = trim_white_space(cut_before(registered_name, "("));
+  std::string_view name = files::trim_white_space(cut_before(registered_name, "("));
   for (const std::string_view suffix : face_suffixes) {
     name = cut_before(name, suffix);
   }
-  return trim_white_space(name);
+  return files::trim_white_space(name);
 }
 
 } // namespace

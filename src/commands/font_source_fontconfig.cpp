@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/font_list.hpp"
-#include "commands/utf8.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -99,7 +99,7 @@ std::vector<std::string> registered_font_names() {
       }
     }
     // A font file may carry a name that is not UTF-8; the page must still get text.
-    names.push_back(to_utf8_lossy(name));
+    names.push_back(files::to_utf8_lossy(name));
   }
   return names;
 }

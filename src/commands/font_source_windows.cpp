@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "commands/font_list.hpp"
-#include "commands/utf16_windows.hpp"
+#include "files/utf16_windows.hpp"
 
 namespace korvane::commands {
 
@@ -26,7 +26,7 @@ std::vector<std::string> registered_font_names() {
     }
     // A value whose name cannot be read is skipped.
     if (status == ERROR_SUCCESS) {
-      names.push_back(utf16_to_utf8(std::wstring_view(buffer.data(), length)));
+      names.push_back(files::utf16_to_utf8(std::wstring_view(buffer.data(), length)));
     }
   }
   RegCloseKey(key);

@@ -12,7 +12,8 @@
 
 namespace korvane::commands {
 
-/// The user's preferences. Member initializers are the defaults.
+/// The user's preferences. Member initializers are the defaults; each field also has
+/// its row in `settings_fields` (settings_fields.hpp), which gives its key.
 struct settings {
   std::string theme = "dark";
   std::uint32_t font_size = 14;

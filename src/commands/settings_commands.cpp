@@ -1,8 +1,8 @@
 #include "commands/settings_commands.hpp"
 
 #include "commands/config_dir.hpp"
-#include "commands/file_system.hpp"
-#include "commands/utf8.hpp"
+#include "files/file_system.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -15,8 +15,8 @@ settings stored_settings(std::string_view identifier) {
   if (!folder) {
     return {};
   }
-  const auto text = read_whole_file(*folder / settings_file_name, small_file_size_limit);
-  if (!text || !is_valid_utf8(*text)) {
+  const auto text = files::read_whole_file(*folder / settings_file_name, files::small_file_size_limit);
+  if (!text || !files::is_valid_utf8(*text)) {
     return {};
   }
   auto record = parse_settings_file(*text);
@@ -34,11 +34,11 @@ shell::command_result save_settings(std::string_view identifier, const settings&
   if (!folder) {
     return std::unexpected("failed to get config dir: " + folder.error());
   }
-  if (auto created = make_directories(*folder); !created) {
+  if (auto created = files::make_directories(*folder); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = write_file_safely(*folder / settings_file_name, format_settings_file(normalized(record)),
-                                       kept_copy_folder(identifier));
+  if (auto written = files::write_file_safely(*folder / settings_file_name, format_settings_file(normalized(record)),
+                                              kept_copy_folder(identifier));
       !written) {
     return std::unexpected(std::move(written.error()));
   }

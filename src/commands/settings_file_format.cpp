@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <variant>
 
-#include "commands/utf8.hpp"
+#include "commands/settings_fields.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -19,7 +21,7 @@ std::vector<std::string> normalized_recent_files(const std::vector<std::string>&
     if (kept.size() == max_recent_files) {
       break;
     }
-    if (path.empty() || count_scalar_values(path) > max_path_scalar_values) {
+    if (path.empty() || files::count_scalar_values(path) > max_path_scalar_values) {
       continue;
     }
     if (std::find(kept.begin(), kept.end(), path) == kept.end()) {
@@ -29,13 +31,13 @@ std::vector<std::string> normalized_recent_files(const std::vector<std::string>&
   return kept;
 }
 
-std::string quoted(const std::string& text) {
+std::string value_text(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // The shortest decimal form that reads back to the same float, with ".0" for
 // whole numbers.
-std::string float_text(float value) {
+std::string value_text(float value) {
   char buffer[64];
   const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, written.ptr);
@@ -64,18 +66,22 @@ private:
   bool first_ = true;
 };
 
-std::string flag(bool value) {
+std::string value_text(std::uint32_t value) {
+  return std::to_string(value);
+}
+
+std::string value_text(bool value) {
   return value ? "true" : "false";
 }
 
-std::string list_text(const std::vector<std::string>& items) {
+std::string value_text(const std::vector<std::string>& items) {
   if (items.empty()) {
     return "[]";
   }
   std::string text = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     text += i == 0 ? "\n    " : ",\n    ";
-    text += quoted(items[i]);
+    text += value_text(items[i]);
   }
   return text + "\n  ]";
 }
@@ -94,21 +100,9 @@ settings normalized(settings record) {
 
 std::string format_settings_file(const settings& record) {
   object_writer out;
-  out.field("theme", quoted(record.theme));
-  out.field("fontSize", std::to_string(record.font_size));
-  out.field("fontFamily", quoted(record.font_family));
-  out.field("lineNumbers", flag(record.line_numbers));
-  out.field("wordWrap", flag(record.word_wrap));
-  out.field("language", quoted(record.language));
-  out.field("uiRadius", std::to_string(record.ui_radius));
-  out.field("windowRadius", std::to_string(record.window_radius));
-  out.field("uiOpacity", std::to_string(record.ui_opacity));
-  out.field("lineHeight", float_text(record.line_height));
-  out.field("cursorBlink", flag(record.cursor_blink));
-  out.field("recentFiles", list_text(record.recent_files));
-  out.field("tabSize", std::to_string(record.tab_size));
-  out.field("showTabs", flag(record.show_tabs));
-  out.field("showLineEndings", flag(record.show_line_endings));
+  for (const settings_field& field : settings_fields) {
+    std::visit([&](auto member) { out.field(field.key, value_text(record.*member)); }, field.member);
+  }
   return std::move(out).finish();
 }
 

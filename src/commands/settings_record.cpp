@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <variant>
+
+#include "commands/settings_fields.hpp"
 
 namespace korvane::commands {
 
@@ -20,12 +23,13 @@ float to_float(double value) {
   return static_cast<float>(value);
 }
 
-// Reads the fields of one object, keeping the first failure.
+// Reads the fields of one object, one overload per kind of field, keeping the
+// first failure.
 class field_reader {
 public:
   explicit field_reader(const json& object) : object_(object) {}
 
-  void text(const char* key, std::string& field, bool required) {
+  void read(const char* key, std::string& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       if (!value->is_string()) {
         return fail(key, "a string");
@@ -34,7 +38,7 @@ public:
     }
   }
 
-  void flag(const char* key, bool& field, bool required) {
+  void read(const char* key, bool& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       if (!value->is_boolean()) {
         return fail(key, "a boolean");
@@ -43,7 +47,7 @@ public:
     }
   }
 
-  void unsigned32(const char* key, std::uint32_t& field, bool required) {
+  void read(const char* key, std::uint32_t& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       constexpr auto max = std::numeric_limits<std::uint32_t>::max();
       const bool in_range = value->is_number_unsigned() ? value->get<std::uint64_t>() <= max
@@ -57,7 +61,7 @@ public:
     }
   }
 
-  void single(const char* key, float& field, bool required) {
+  void read(const char* key, float& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       if (!value->is_number()) {
         return fail(key, "a number");
@@ -66,7 +70,7 @@ public:
     }
   }
 
-  void text_list(const char* key, std::vector<std::string>& field, bool required) {
+  void read(const char* key, std::vector<std::string>& field, bool required) {
     if (const json* value = find(key, required); value != nullptr) {
       if (!value->is_array()) {
         return fail(key, "an array of strings");
@@ -117,6 +121,14 @@ double as_shortest_double(float value) {
   return result;
 }
 
+template <typename Value> json sent_value(const Value& value) {
+  return json(value);
+}
+
+json sent_value(float value) {
+  return as_shortest_double(value);
+}
+
 } // namespace
 
 std::expected<settings, std::string> decode_settings(const json& object) {
@@ -124,24 +136,12 @@ std::expected<settings, std::string> decode_settings(const json& object) {
     return std::unexpected(std::string("expected an object"));
   }
   settings record;
-  field_reader read(object);
-  read.text("theme", record.theme, true);
-  read.unsigned32("fontSize", record.font_size, true);
-  read.text("fontFamily", record.font_family, true);
-  read.flag("lineNumbers", record.line_numbers, true);
-  read.flag("wordWrap", record.word_wrap, true);
-  read.text("language", record.language, false);
-  read.unsigned32("uiRadius", record.ui_radius, false);
-  read.unsigned32("windowRadius", record.window_radius, false);
-  read.unsigned32("uiOpacity", record.ui_opacity, false);
-  read.single("lineHeight", record.line_height, false);
-  read.flag("cursorBlink", record.cursor_blink, false);
-  read.text_list("recentFiles", record.recent_files, false);
-  read.unsigned32("tabSize", record.tab_size, false);
-  read.flag("showTabs", record.show_tabs, false);
-  read.flag("showLineEndings", record.show_line_endings, false);
-  if (!read.error().empty()) {
-    return std::unexpected(read.error());
+  field_reader reader(object);
+  for (const settings_field& field : settings_fields) {
+    std::visit([&](auto member) { reader.read(field.key, record.*member, field.required); }, field.member);
+  }
+  if (!reader.error().empty()) {
+    return std::unexpected(reader.error());
   }
   if (!std::isfinite(record.line_height)) {
     record.line_height = settings{}.line_height;
@@ -178,21 +178,11 @@ std::expected<settings, std::string> parse_settings_file(std::string_view text) 
 }
 
 json settings_to_json(const settings& record) {
-  return json{{"theme", record.theme},
-              {"fontSize", record.font_size},
-              {"fontFamily", record.font_family},
-              {"lineNumbers", record.line_numbers},
-              {"wordWrap", record.word_wrap},
-              {"language", record.language},
-              {"uiRadius", record.ui_radius},
-              {"windowRadius", record.window_radius},
-              {"uiOpacity", record.ui_opacity},
-              {"lineHeight", as_shortest_double(record.line_height)},
-              {"cursorBlink", record.cursor_blink},
-              {"recentFiles", record.recent_files},
-              {"tabSize", record.tab_size},
-              {"showTabs", record.show_tabs},
-              {"showLineEndings", record.show_line_endings}};
+  json object = json::object();
+  for (const settings_field& field : settings_fields) {
+    std::visit([&](auto member) { object[field.key] = sent_value(record.*member); }, field.member);
+  }
+  return object;
 }
 
 } // namespace korvane::commands

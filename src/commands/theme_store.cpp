@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "commands/config_dir.hpp"
-#include "commands/file_system.hpp"
 #include "commands/json_check.hpp"
-#include "commands/utf8.hpp"
+#include "files/file_system.hpp"
+#include "files/utf8.hpp"
 
 namespace korvane::commands {
 
@@ -61,7 +61,7 @@ std::expected<std::filesystem::path, std::string> theme_file_path(const std::fil
   if (starts_with_drive(name)) {
     return std::unexpected(invalid_filename);
   }
-  auto name_path = path_from_utf8(name);
+  auto name_path = files::path_from_utf8(name);
   if (!name_path) {
     return std::unexpected(invalid_filename);
   }
@@ -82,10 +82,10 @@ shell::command_result list_custom_themes(std::string_view identifier) {
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
   }
-  if (!path_exists(*folder)) {
+  if (!files::path_exists(*folder)) {
     return nlohmann::json::array();
   }
-  auto names = list_regular_files(*folder);
+  auto names = files::list_regular_files(*folder);
   if (!names) {
     return std::unexpected(std::move(names.error()));
   }
@@ -105,12 +105,12 @@ shell::command_result load_custom_theme(std::string_view identifier, const std::
   if (!path) {
     return std::unexpected(path.error());
   }
-  auto bytes = read_whole_file(*path, small_file_size_limit);
+  auto bytes = files::read_whole_file(*path, files::small_file_size_limit);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
-  if (!is_valid_utf8(*bytes)) {
-    return std::unexpected(std::string(invalid_utf8_text));
+  if (!files::is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string(files::invalid_utf8_text));
   }
   return nlohmann::json(std::move(*bytes));
 }
@@ -122,7 +122,7 @@ shell::command_result save_custom_theme(std::string_view identifier, const std::
     return std::unexpected(folder.error());
   }
   // The folder comes first: a refused name still leaves it in place.
-  if (auto created = make_directories(*folder); !created) {
+  if (auto created = files::make_directories(*folder); !created) {
     return std::unexpected(std::move(created.error()));
   }
   if (auto valid = check_theme_name(filename); !valid) {
@@ -135,7 +135,7 @@ shell::command_result save_custom_theme(std::string_view identifier, const std::
   if (auto error = json_syntax_error(content)) {
     return std::unexpected("Invalid theme JSON: " + *error);
   }
-  if (auto written = write_file_safely(*path, content, kept_copy_folder(identifier)); !written) {
+  if (auto written = files::write_file_safely(*path, content, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;
@@ -146,7 +146,7 @@ shell::command_result delete_custom_theme(std::string_view identifier, const std
   if (!path) {
     return std::unexpected(path.error());
   }
-  if (auto removed = remove_file_if_present(*path); !removed) {
+  if (auto removed = files::remove_file_if_present(*path); !removed) {
     return std::unexpected(std::move(removed.error()));
   }
   return nullptr;

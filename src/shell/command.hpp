@@ -59,25 +59,4 @@ public:
 /// rejects with its not-found text.
 using command_handler = std::function<std::optional<command_result>(std::string_view name, const command_args& args)>;
 
-/// Arguments held as a parsed JSON object; used where a call arrives as JSON and in tests.
-class json_command_args final : public command_args {
-public:
-  json_command_args(std::string command, nlohmann::json args);
-
-  [[nodiscard]] std::string_view command() const override { return command_; }
-  [[nodiscard]] std::expected<std::string, std::string> string(std::string_view key) const override;
-  [[nodiscard]] std::expected<bool, std::string> boolean(std::string_view key) const override;
-  [[nodiscard]] std::expected<std::int64_t, std::string> integer(std::string_view key) const override;
-  [[nodiscard]] std::expected<nlohmann::json, std::string> object(std::string_view key) const override;
-  [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
-  [[nodiscard]] std::expected<std::optional<std::string>, std::string>
-  optional_string(std::string_view key) const override;
-
-private:
-  [[nodiscard]] std::expected<const nlohmann::json*, std::string> find(std::string_view key) const;
-
-  std::string command_;
-  nlohmann::json args_;
-};
-
 } // namespace korvane::shell

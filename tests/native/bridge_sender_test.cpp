@@ -1,6 +1,8 @@
 // The bridge answers only while the window shows our own page.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/gtk/bridge.hpp"
 
 namespace {
@@ -13,6 +15,10 @@ struct sender_case {
   bool development_build;
   bool trusted;
 };
+
+void PrintTo(const sender_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class bridge_sender : public testing::TestWithParam<sender_case> {};
 

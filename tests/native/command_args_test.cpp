@@ -2,17 +2,23 @@
 // rejected with a text that names the command and the key.
 #include <gtest/gtest.h>
 
-#include "shell/command.hpp"
+#include <ostream>
+
+#include "json_command_args.hpp"
 
 namespace {
 
-using korvane::shell::json_command_args;
+using korvane::testing_support::json_command_args;
 using nlohmann::json;
 
 struct bad_argument {
   const char* name;
   json args;
 };
+
+void PrintTo(const bad_argument& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class rejected_argument : public testing::TestWithParam<bad_argument> {};
 
@@ -57,6 +63,10 @@ struct integer_case {
   json value;
   bool accepted;
 };
+
+void PrintTo(const integer_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class integer_argument : public testing::TestWithParam<integer_case> {};
 

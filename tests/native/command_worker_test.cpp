@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <jsc/jsc.h>
 
+#include "json_command_args.hpp"
 #include "shell/gtk/command_worker.hpp"
 #include "shell/gtk/jsc_command_args.hpp"
 
@@ -16,10 +17,10 @@ namespace {
 
 using korvane::shell::command_args;
 using korvane::shell::command_result;
-using korvane::shell::json_command_args;
 using korvane::shell::gtk::adopt;
 using korvane::shell::gtk::command_worker;
 using korvane::shell::gtk::jsc_command_args;
+using korvane::testing_support::json_command_args;
 
 /// Arguments that note the thread every read happens on.
 class thread_noting_args final : public command_args {

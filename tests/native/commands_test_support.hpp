@@ -24,6 +24,7 @@
 #include <string>
 
 #include "commands/command_table.hpp"
+#include "json_command_args.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::testing_support {
@@ -224,7 +225,7 @@ protected:
 
   /// Calls `name` through the handler; nothing when the handler does not know it.
   std::optional<shell::command_result> call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
-    const shell::json_command_args decoded{std::string(name), std::move(args)};
+    const json_command_args decoded{std::string(name), std::move(args)};
     return handler_(name, decoded);
   }
 

@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "commands/file_system.hpp"
 #include "commands_test_support.hpp"
+#include "files/file_system.hpp"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(read_limits, a_file_that_reports_no_size_is_still_read_whole) {
 }
 
 TEST_F(read_limits, a_read_stops_at_its_bound_even_when_the_file_grows) {
-  using korvane::commands::read_whole_file;
+  using korvane::files::read_whole_file;
   put_file(root() / "sixteen.txt", "0123456789abcdef");
   EXPECT_EQ(read_whole_file(root() / "sixteen.txt", 16), "0123456789abcdef");
   EXPECT_EQ(read_whole_file(root() / "sixteen.txt", 15),

@@ -3,6 +3,9 @@
 // other saves write in place with the old content kept until the new one is durable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -68,6 +71,39 @@ std::string access_list_for_nobody() {
   return list + entry(0x01, 6, no_id) + entry(0x02, 4, nobody().uid) + entry(0x04, 4, no_id) + entry(0x10, 4, no_id) +
          entry(0x20, 0, no_id);
 }
+
+// Marks a folder append-only (as `chattr +a` does) for the life of the object: names
+// can be added to it, but none removed or replaced, not even by root.
+class append_only_folder {
+public:
+  explicit append_only_folder(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {}
+  append_only_folder(const append_only_folder&) = delete;
+  append_only_folder& operator=(const append_only_folder&) = delete;
+  ~append_only_folder() {
+    if (marked_) {
+      change(flags_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  /// False, with errno set, when the file system or the user cannot mark it.
+  bool mark() {
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0 || !change(flags_ | FS_APPEND_FL)) {
+      return false;
+    }
+    marked_ = true;
+    return true;
+  }
+
+private:
+  bool change(int flags) { return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
+
+  int fd_;
+  int flags_ = 0;
+  bool marked_ = false;
+};
 
 constexpr const char* needs_root =
     "giving a file another owner needs root; this case runs in the root run of make native-test";
@@ -211,6 +247,25 @@ TEST_F(save_rules, another_users_world_writable_file_in_a_sticky_folder_is_saved
   EXPECT_EQ(info_of(path).st_uid, 0u);
   EXPECT_EQ(info_of(path).st_gid, 0u);
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"doc.txt"});
+}
+
+TEST_F(save_rules, a_file_whose_folder_refuses_the_rename_is_saved_in_place) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "marking a folder append-only needs root; this case runs in the root run of make native-test";
+  }
+  // The temporary file can be made beside the file, but the rename over the file
+  // is refused with EPERM.
+  const fs::path folder = root() / "append-only";
+  const fs::path path = folder / "doc.txt";
+  put_file(path, "old text");
+  const ino_t inode = info_of(path).st_ino;
+  append_only_folder marked(folder);
+  if (!marked.mark()) {
+    GTEST_SKIP() << "the temporary folder's file system has no append-only folders: " << std::strerror(errno);
+  }
+  EXPECT_EQ(save(path, "new text"), "");
+  EXPECT_EQ(file_bytes(path), "new text");
+  EXPECT_EQ(info_of(path).st_ino, inode);
 }
 
 TEST_F(save_rules, a_save_keeps_the_owner_and_group_of_someone_elses_file) {

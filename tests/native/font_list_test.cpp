@@ -65,7 +65,8 @@ TEST(font_list, registered_names_reduce_to_ordered_families) {
 
 TEST(font_list, the_installed_fonts_are_listed_once_each) {
   const korvane::shell::command_handler handler = korvane::commands::command_handler("com.korvane.app");
-  const auto answer = handler("list_system_fonts", korvane::shell::json_command_args("list_system_fonts", {}));
+  const auto answer =
+      handler("list_system_fonts", korvane::testing_support::json_command_args("list_system_fonts", {}));
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->has_value());
   const strings families = answer->value().get<strings>();

@@ -3,6 +3,8 @@
 // context, without a window.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <jsc/jsc.h>
 
 #include "shell/gtk/jsc_command_args.hpp"
@@ -39,6 +41,10 @@ struct string_case {
   std::string expected; // the decoded text, or the whole error text
   bool accepted;
 };
+
+void PrintTo(const string_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class string_argument : public jsc_arguments, public testing::WithParamInterface<string_case> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "updater/minisign.hpp"
@@ -40,7 +42,7 @@ protected:
 
 test::temp_folder* minisign_files::folder_ = nullptr;
 
-enum class tamper { none, flip_file_byte, edit_trusted_comment };
+enum class tamper { none, flip_file_byte, edit_trusted_comment, drop_trusted_comment_prefix };
 
 struct signature_case {
   const char* name;
@@ -49,6 +51,10 @@ struct signature_case {
   tamper change;
   const char* error_part; ///< empty when the signature must be accepted
 };
+
+void PrintTo(const signature_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class minisign_verify : public minisign_files, public ::testing::WithParamInterface<signature_case> {};
 
@@ -63,6 +69,11 @@ TEST_P(minisign_verify, accepts_only_an_untouched_file_signed_by_the_trusted_key
     const auto at = signature.find("korvane test release");
     ASSERT_NE(at, std::string::npos);
     signature.replace(at, 7, "KORVANE");
+  } else if (param.change == tamper::drop_trusted_comment_prefix) {
+    // The third line keeps its text but loses the words that say what it is.
+    const auto at = signature.find("\ntrusted comment: ");
+    ASSERT_NE(at, std::string::npos);
+    signature.erase(at + 1, std::string_view("trusted comment: ").size());
   }
   const auto verified = verify(data, signature, key("release"));
   if (std::string(param.error_part).empty()) {
@@ -83,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         signature_case{"legacy_flipped_byte", true, "release", tamper::flip_file_byte, "does not match the file"},
         signature_case{"prehashed_edited_comment", false, "release", tamper::edit_trusted_comment, "trusted comment"},
         signature_case{"legacy_edited_comment", true, "release", tamper::edit_trusted_comment, "trusted comment"},
-        signature_case{"another_key", false, "other", tamper::none, "another key"}),
+        signature_case{"another_key", false, "other", tamper::none, "another key"},
+        signature_case{"third_line_without_the_trusted_prefix", false, "release", tamper::drop_trusted_comment_prefix,
+                       "not a minisign signature"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(minisign_files, the_key_id_read_from_the_key_line_is_the_one_minisign_prints) {

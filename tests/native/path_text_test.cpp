@@ -2,6 +2,8 @@
 // characters and come back as the very same bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "shell/path_text.hpp"
@@ -16,6 +18,10 @@ struct path_case {
   std::string bytes;
   std::string text;
 };
+
+void PrintTo(const path_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class path_as_text : public testing::TestWithParam<path_case> {};
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "commands/save_names.hpp"
+#include "files/save_names.hpp"
 
 namespace {
 
-using korvane::commands::kept_copy_name;
-using korvane::commands::temporary_file_name;
-using korvane::commands::temporary_file_owner;
+using korvane::files::kept_copy_name;
+using korvane::files::temporary_file_name;
+using korvane::files::temporary_file_owner;
 
 TEST(save_names, carry_the_name_the_process_and_the_attempt) {
   EXPECT_EQ(temporary_file_name("doc.txt", 1234, 5), ".doc.txt.korvane-1234-5.tmp");

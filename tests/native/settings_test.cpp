@@ -131,8 +131,15 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"fraction", with(required_only, {{"fontSize", 14.5}}).dump()},
       {"integer_written_as_float", with(required_only, {{"tabSize", 4.0}}).dump()},
       {"null_optional", with(required_only, {{"language", nullptr}}).dump()},
+      // A value of the wrong type costs the whole file, as any other fault does.
       {"string_for_number", with(required_only, {{"lineHeight", "1.6"}}).dump()},
+      {"string_for_integer", with(required_only, {{"fontSize", "14"}}).dump()},
+      {"boolean_for_integer", with(required_only, {{"tabSize", true}}).dump()},
+      {"number_for_text", with(required_only, {{"theme", 3}}).dump()},
+      {"number_for_optional_text", with(required_only, {{"language", 5}}).dump()},
+      {"string_for_boolean", with(required_only, {{"wordWrap", "true"}}).dump()},
       {"number_for_boolean", with(required_only, {{"showTabs", 1}}).dump()},
+      {"object_for_list", with(required_only, {{"recentFiles", json::object()}}).dump()},
       {"path_not_a_string", with(required_only, {{"recentFiles", {"/a", 3}}}).dump()},
       {"list_not_an_array", with(required_only, {{"recentFiles", "/a"}}).dump()},
   };

@@ -1,6 +1,8 @@
 // Texts from the page are cut before they reach the window system.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/gtk/text_bounds.hpp"
 
 namespace {
@@ -13,6 +15,10 @@ struct bound_case {
   std::size_t limit;
   std::string expected;
 };
+
+void PrintTo(const bound_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class bounded : public testing::TestWithParam<bound_case> {};
 

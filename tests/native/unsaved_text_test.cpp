@@ -40,7 +40,7 @@ TEST_F(unsaved_text, an_untitled_document_comes_back_without_a_path_and_nothing_
 TEST_F(unsaved_text, each_handler_keeps_its_own_text) {
   ASSERT_TRUE(run("keep_unsaved_text", {{"content", "mine"}}).has_value());
   const auto other = korvane::commands::command_handler("com.korvane.other");
-  const korvane::shell::json_command_args args{"recover_unsaved_text", json::object()};
+  const korvane::testing_support::json_command_args args{"recover_unsaved_text", json::object()};
   const auto answer = other("recover_unsaved_text", args);
   ASSERT_TRUE(answer.has_value() && answer->has_value());
   EXPECT_EQ(**answer, json(nullptr));

@@ -129,8 +129,22 @@ TEST_P(install_refused, a_package_that_fails_verification_leaves_the_file_byte_f
   EXPECT_EQ(app_folder(), std::vector<std::string>{"korvane"});
 }
 
+std::string fault_name(fault param) {
+  switch (param) {
+  case fault::flipped_byte: return "flipped_byte";
+  case fault::other_key: return "other_key";
+  case fault::garbage_signature: return "garbage_signature";
+  }
+  return "unknown";
+}
+
+void PrintTo(fault param, std::ostream* out) {
+  *out << fault_name(param);
+}
+
 INSTANTIATE_TEST_SUITE_P(faults, install_refused,
-                         ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature));
+                         ::testing::Values(fault::flipped_byte, fault::other_key, fault::garbage_signature),
+                         [](const auto& test_case) { return fault_name(test_case.param); });
 
 struct comment_case {
   const char* name;

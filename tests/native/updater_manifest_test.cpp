@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "updater/manifest.hpp"
 #include "updater_test_support.hpp"
@@ -50,6 +52,10 @@ struct malformed_case {
   const char* error_part;
 };
 
+void PrintTo(const malformed_case& param, std::ostream* out) {
+  *out << param.name;
+}
+
 class malformed_manifest : public ::testing::TestWithParam<malformed_case> {};
 
 TEST_P(malformed_manifest, is_refused_with_a_text_that_names_the_fault) {
@@ -91,10 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct selection_case {
+  const char* name;
   const char* running;
   const char* offered;
   bool newer;
 };
+
+void PrintTo(const selection_case& param, std::ostream* out) {
+  *out << param.name;
+}
 
 class update_selection : public ::testing::TestWithParam<selection_case> {};
 
@@ -114,9 +125,13 @@ TEST_P(update_selection, only_a_newer_version_is_offered) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, update_selection,
-    ::testing::Values(selection_case{"0.1.0", "0.2.0", true}, selection_case{"0.1.0", "0.1.0", false},
-                      selection_case{"0.2.0", "0.1.5", false}, selection_case{"0.1.0", "0.1.1-rc.1", true},
-                      selection_case{"0.1.0", "0.1.0-rc.1", false}, selection_case{"0.1.0", "0.1.0+rebuild", false}));
+    ::testing::Values(selection_case{"newer_minor", "0.1.0", "0.2.0", true},
+                      selection_case{"same_version", "0.1.0", "0.1.0", false},
+                      selection_case{"older_version", "0.2.0", "0.1.5", false},
+                      selection_case{"pre_release_of_a_newer_version", "0.1.0", "0.1.1-rc.1", true},
+                      selection_case{"pre_release_of_the_running_version", "0.1.0", "0.1.0-rc.1", false},
+                      selection_case{"same_version_other_build", "0.1.0", "0.1.0+rebuild", false}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(update_selection_platform, a_newer_release_without_this_platform_is_an_error_and_an_older_one_is_not) {
   auto manifest = parse_manifest(good_manifest().dump());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 /// The text for the system error `code`, such as
 /// "No such file or directory (os error 2)".
@@ -17,4 +17,4 @@ namespace korvane::commands {
 /// "Cannot allocate memory (os error 12)".
 [[nodiscard]] std::string out_of_memory_text();
 
-} // namespace korvane::commands
+} // namespace korvane::files

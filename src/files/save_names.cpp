@@ -1,9 +1,9 @@
-#include "commands/save_names.hpp"
+#include "files/save_names.hpp"
 
 #include <string>
 #include <string_view>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<std::uint64_t> temporary_file_owner(const std::filesystem::path& e
   return pid;
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
-#include "commands/save_names.hpp"
-#include "commands/save_steps_posix.hpp"
+#include "files/save_names.hpp"
+#include "files/save_steps_posix.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 namespace {
 
@@ -37,4 +37,4 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
   }
 }
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix

@@ -1,10 +1,10 @@
-#include "commands/os_error.hpp"
+#include "files/os_error.hpp"
 
 #include <windows.h>
 
-#include "commands/utf16_windows.hpp"
+#include "files/utf16_windows.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 std::string os_error_text(int code) {
   wchar_t* buffer = nullptr;
@@ -36,4 +36,4 @@ std::string out_of_memory_text() {
   return os_error_text(ERROR_NOT_ENOUGH_MEMORY);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -4,11 +4,11 @@
 #include <functional>
 #include <optional>
 
-#include "commands/file_handle_windows.hpp"
-#include "commands/file_system.hpp"
-#include "commands/save_names.hpp"
+#include "files/file_handle_windows.hpp"
+#include "files/file_system.hpp"
+#include "files/save_names.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 using windows::failure;
 using windows::last_failure;
@@ -226,4 +226,4 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   return write_in_place(target, bytes, copy_folder);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

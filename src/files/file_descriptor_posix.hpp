@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/file_system.hpp"
+#include "files/file_system.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 /// Closes a descriptor when the scope ends.
 class unique_fd {
@@ -94,4 +94,4 @@ struct open_file {
 /// failure leaves the data in place, so it is not reported.
 void sync_parent_folder(const std::filesystem::path& path);
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix

@@ -7,10 +7,10 @@
 #include <expected>
 #include <string>
 
-#include "commands/file_system.hpp"
-#include "commands/os_error.hpp"
+#include "files/file_system.hpp"
+#include "files/os_error.hpp"
 
-namespace korvane::commands::windows {
+namespace korvane::files::windows {
 
 /// Closes a handle when the scope ends.
 class unique_handle {
@@ -69,4 +69,4 @@ inline fs_outcome write_all(HANDLE file, std::string_view bytes) {
   return {};
 }
 
-} // namespace korvane::commands::windows
+} // namespace korvane::files::windows

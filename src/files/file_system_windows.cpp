@@ -1,16 +1,16 @@
-#include "commands/file_system.hpp"
+#include "files/file_system.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "commands/file_handle_windows.hpp"
-#include "commands/os_error.hpp"
-#include "commands/text_buffer.hpp"
-#include "commands/utf16_windows.hpp"
+#include "files/file_handle_windows.hpp"
+#include "files/os_error.hpp"
+#include "files/text_buffer.hpp"
+#include "files/utf16_windows.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 using windows::failure;
 using windows::last_failure;
@@ -170,4 +170,4 @@ std::expected<std::vector<std::string>, std::string> list_regular_files(const st
   return names;
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 /// Success, or the error text.
 using fs_outcome = std::expected<void, std::string>;
@@ -80,4 +80,4 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 [[nodiscard]] std::expected<std::vector<std::string>, std::string>
 list_regular_files(const std::filesystem::path& path);
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <string>
 
-#include "commands/save_names.hpp"
-#include "commands/save_steps_posix.hpp"
+#include "files/save_names.hpp"
+#include "files/save_steps_posix.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 namespace {
 
@@ -111,4 +111,4 @@ fs_outcome write_in_place(const open_file& file, const std::filesystem::path& ta
   return written;
 }
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 /// How many names a save tries for a new file before it gives up with the last error.
 inline constexpr unsigned save_name_attempts = 100;
@@ -30,4 +30,4 @@ inline constexpr unsigned save_name_attempts = 100;
 [[nodiscard]] std::optional<std::uint64_t> temporary_file_owner(const std::filesystem::path& entry_name,
                                                                 const std::filesystem::path& target_name);
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 /// Resizes `content` to `size` bytes; false when memory cannot hold it. A document
 /// may be larger than the memory the process can have: that is the system's
@@ -22,4 +22,4 @@ namespace korvane::commands {
   }
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -1,6 +1,6 @@
-#include "commands/file_system.hpp"
+#include "files/file_system.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 std::string too_large_text(std::uint64_t limit) {
   constexpr std::uint64_t mebibyte = std::uint64_t{1024} * 1024;
@@ -9,4 +9,4 @@ std::string too_large_text(std::uint64_t limit) {
   return "File too large to open (more than " + amount + ")";
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -1,9 +1,9 @@
-#include "commands/utf8.hpp"
+#include "files/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::string_view trim_white_space(std::string_view text) noexcept {
   return text.substr(begin, end - begin);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "commands/file_system.hpp"
-#include "commands/save_names.hpp"
-#include "commands/save_steps_posix.hpp"
+#include "files/file_system.hpp"
+#include "files/save_names.hpp"
+#include "files/save_steps_posix.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 using posix::failure;
 using posix::folder_of;
@@ -142,7 +142,11 @@ std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, co
     return filled;
   }
   const int code = rename_into_place(*temporary, target);
-  // A sticky folder refuses to let another user's file be renamed over.
+  // A sticky folder does not refuse this rename: the temporary got the file's owner
+  // above, which only that owner or a privileged user can give, and both may rename
+  // over the file. A folder that takes new names but lets none be replaced
+  // (append-only), or a file system or security module that forbids the rename,
+  // refuses it; the file is then written in place.
   if (code == EPERM || code == EACCES) {
     return std::nullopt;
   }
@@ -183,4 +187,4 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   return posix::write_in_place(*existing, *target, bytes, copy_folder);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 /// The text with which a read fails when the bytes are not UTF-8.
 inline constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
@@ -26,4 +26,4 @@ inline constexpr std::string_view invalid_utf8_text = "stream did not contain va
 /// Valid UTF-8 text without Unicode white space at either end.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text) noexcept;
 
-} // namespace korvane::commands
+} // namespace korvane::files

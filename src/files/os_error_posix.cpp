@@ -1,9 +1,9 @@
-#include "commands/os_error.hpp"
+#include "files/os_error.hpp"
 
 #include <cerrno>
 #include <system_error>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 std::string os_error_text(int code) {
   return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
@@ -17,4 +17,4 @@ std::string out_of_memory_text() {
   return os_error_text(ENOMEM);
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

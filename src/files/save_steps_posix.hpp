@@ -8,9 +8,9 @@
 #include <functional>
 #include <string_view>
 
-#include "commands/file_descriptor_posix.hpp"
+#include "files/file_descriptor_posix.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 /// A file that a save created, open for writing.
 struct new_file {
@@ -44,4 +44,4 @@ create_new_file(const std::filesystem::path& folder, const std::function<std::fi
 /// that no longer run. Failures are ignored: the temporaries only take room.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix

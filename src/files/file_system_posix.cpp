@@ -1,4 +1,4 @@
-#include "commands/file_system.hpp"
+#include "files/file_system.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <string>
 
-#include "commands/file_descriptor_posix.hpp"
-#include "commands/os_error.hpp"
-#include "commands/text_buffer.hpp"
-#include "commands/utf8.hpp"
+#include "files/file_descriptor_posix.hpp"
+#include "files/os_error.hpp"
+#include "files/text_buffer.hpp"
+#include "files/utf8.hpp"
 #include "shell/path_text.hpp"
 
-namespace korvane::commands {
+namespace korvane::files {
 
 using posix::failure;
 
@@ -136,4 +136,4 @@ std::expected<std::vector<std::string>, std::string> list_regular_files(const st
   return names;
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

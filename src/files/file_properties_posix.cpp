@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/save_steps_posix.hpp"
+#include "files/save_steps_posix.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool give_file_properties(const open_file& from, int to) {
          copy_attributes(from.fd.get(), to);
 }
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix

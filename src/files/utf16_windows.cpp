@@ -1,8 +1,8 @@
-#include "commands/utf16_windows.hpp"
+#include "files/utf16_windows.hpp"
 
 #include <windows.h>
 
-namespace korvane::commands {
+namespace korvane::files {
 
 std::string utf16_to_utf8(std::wstring_view text) {
   if (text.empty()) {
@@ -26,4 +26,4 @@ std::wstring utf8_to_utf16(std::string_view text) {
   return result;
 }
 
-} // namespace korvane::commands
+} // namespace korvane::files

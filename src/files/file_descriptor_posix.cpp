@@ -1,13 +1,13 @@
-#include "commands/file_descriptor_posix.hpp"
+#include "files/file_descriptor_posix.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "commands/os_error.hpp"
+#include "files/os_error.hpp"
 
-namespace korvane::commands::posix {
+namespace korvane::files::posix {
 
 int unique_fd::reset() {
   const int result = fd_ >= 0 ? ::close(fd_) : 0;
@@ -102,4 +102,4 @@ void sync_parent_folder(const std::filesystem::path& path) {
   }
 }
 
-} // namespace korvane::commands::posix
+} // namespace korvane::files::posix
