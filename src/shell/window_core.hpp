@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,19 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/command.hpp"
+#include "shell/command_queue.hpp"
 #include "shell/service.hpp"
 #include "shell/window_backend.hpp"
 
 namespace korvane::shell {
 
-/// What a command job answers: nothing when no command of that name exists.
-using command_outcome = std::optional<command_result>;
-
-/// Queues a command job away from the window: `job` reads `args` and answers,
-/// `done` later receives the outcome where replies are sent.
-using command_poster = std::function<void(std::shared_ptr<const command_args> args,
-                                          std::function<command_outcome(const command_args&)> job,
-                                          std::function<void(command_outcome)> done)>;
+/// Queues a command job away from the window, as `command_queue::post` does.
+using command_poster = std::function<void(std::shared_ptr<const command_args> args, command_queue::job_fn job,
+                                          command_queue::done_fn done)>;
 
 /// Routing, events and the close handshake of one window.
 class window_core {
