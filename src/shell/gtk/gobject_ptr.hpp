@@ -36,17 +36,17 @@ struct gfree {
 /// Holds memory allocated by GLib (strings, mostly).
 using gchar_ptr = std::unique_ptr<gchar, gfree>;
 
-template <typename Value, auto release> struct glib_release {
+template <typename Value, auto Release> struct glib_release {
   void operator()(Value* value) const {
     if (value != nullptr) {
-      release(value);
+      Release(value);
     }
   }
 };
 
 /// Holds a value that is not a GObject and is let go by its own function
 /// (`g_bytes_unref`, `webkit_user_script_unref`...).
-template <typename Value, auto release> using glib_ptr = std::unique_ptr<Value, glib_release<Value, release>>;
+template <typename Value, auto Release> using glib_ptr = std::unique_ptr<Value, glib_release<Value, Release>>;
 
 using gbytes_ptr = glib_ptr<GBytes, g_bytes_unref>;
 
