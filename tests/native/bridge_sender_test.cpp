@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     sender_case{"blank", "about:blank", false, false},
                     sender_case{"srcdoc", "about:srcdoc", false, false},
                     sender_case{"web_page", "https://korvane.app/", false, false},
+                    sender_case{"holds_our_address", "https://example.invalid/?korvane://main/", false, false},
                     sender_case{"no_address", nullptr, false, false},
                     sender_case{"dev_server_in_release_build", "http://localhost:1420/index.html", false, false},
                     sender_case{"dev_server_in_development_build", "http://localhost:1420/index.html", true, true},

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shell/automation_flag.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace korvane::shell::gtk {
 namespace {
@@ -19,7 +20,8 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession* /*session*/, automati
 }
 
 void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session, automation_state* state) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  const glib_ptr<WebKitApplicationInfo, webkit_application_info_unref> held(webkit_application_info_new());
+  auto* info = held.get();
   webkit_application_info_set_name(info, state->name.c_str());
   int major = 0;
   int minor = 0;
@@ -29,7 +31,6 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
                                         static_cast<guint64>(micro));
   }
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), state);
 }
 

@@ -30,9 +30,6 @@ class pending_reply {
 public:
   pending_reply(WebKitScriptMessageReply* reply, JSCContext* js_context)
       : reply_(webkit_script_message_reply_ref(reply)), js_context_(retain(js_context)) {}
-  pending_reply(const pending_reply&) = delete;
-  pending_reply& operator=(const pending_reply&) = delete;
-  ~pending_reply() { webkit_script_message_reply_unref(reply_); }
 
   /// Never throws: an answer that cannot be built becomes an error text.
   void send(const command_result& result) noexcept {
@@ -51,7 +48,7 @@ public:
         fail("the answer is too large to reach the page");
         return;
       }
-      webkit_script_message_reply_return_value(reply_, value.get());
+      webkit_script_message_reply_return_value(reply_.get(), value.get());
     } catch (...) {
       fail(unforeseen_failure_text(std::current_exception()));
     }
@@ -60,9 +57,9 @@ public:
 private:
   void fail(const std::string& text) noexcept {
     try {
-      webkit_script_message_reply_return_error_message(reply_, without_nul(text).c_str());
+      webkit_script_message_reply_return_error_message(reply_.get(), without_nul(text).c_str());
     } catch (...) {
-      webkit_script_message_reply_return_error_message(reply_, "the command failed: not enough memory");
+      webkit_script_message_reply_return_error_message(reply_.get(), "the command failed: not enough memory");
     }
   }
 
@@ -97,7 +94,7 @@ private:
     return adopt(jsc_value_new_from_json(context, json.c_str()));
   }
 
-  WebKitScriptMessageReply* reply_;
+  glib_ptr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
   gobject_ptr<JSCContext> js_context_;
   bool answered_ = false;
 };

@@ -37,84 +37,36 @@ template <typename Call> auto run_on_main_thread(Call call) -> decltype(call()) 
   return answer.get();
 }
 
-/// A finished command on its way back to the main thread.
-struct delivery {
-  std::shared_ptr<const command_args> args;
-  std::function<void(command_worker::outcome)> done;
-  command_worker::outcome result;
+/// GLib's default main context as the command queue's main thread.
+class glib_main_thread final : public main_thread {
+public:
+  void post(std::function<void()> task) override {
+    g_main_context_invoke_full(
+        g_main_context_default(), G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void turn() override { g_main_context_iteration(g_main_context_default(), TRUE); }
+
+  void wake() override { g_main_context_wakeup(g_main_context_default()); }
 };
 
 } // namespace
 
-command_worker::command_worker() : thread_([this] { run(); }) {}
+command_worker::command_worker() : main_(std::make_unique<glib_main_thread>()), queue_(*main_) {}
 
-command_worker::~command_worker() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  // Queued commands may still read their arguments, which is done on this, the
-  // main, thread: keep its loop turning until the queue is empty.
-  for (;;) {
-    {
-      const std::lock_guard lock(mutex_);
-      if (queue_.empty() && !busy_) {
-        break;
-      }
-    }
-    g_main_context_iteration(g_main_context_default(), TRUE);
-  }
-  thread_.join();
-}
+command_worker::~command_worker() = default;
 
-void command_worker::post(std::shared_ptr<const command_args> args, std::function<outcome(const command_args&)> job,
-                          std::function<void(outcome)> done) {
-  {
-    const std::lock_guard lock(mutex_);
-    queue_.push_back(task{std::move(args), std::move(job), std::move(done)});
-  }
-  wake_.notify_one();
-}
-
-void command_worker::run() {
-  for (;;) {
-    task next;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) {
-        return;
-      }
-      next = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
-    }
-    outcome result;
-    try {
-      const main_thread_args reader(next.args);
-      result = next.job(reader);
-    } catch (...) {
-      result = command_result(std::unexpected(unforeseen_failure_text(std::current_exception())));
-    }
-    // The answer goes back to the main thread, where the page's reply lives; the
-    // arguments go with it, as their JavaScript values may be let go only there.
-    auto* delivered = new delivery{std::move(next.args), std::move(next.done), std::move(result)};
-    g_main_context_invoke_full(
-        g_main_context_default(), G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* answer = static_cast<delivery*>(data);
-          answer->done(std::move(answer->result));
-          return G_SOURCE_REMOVE;
-        },
-        delivered, [](gpointer data) { delete static_cast<delivery*>(data); });
-    {
-      const std::lock_guard lock(mutex_);
-      busy_ = false;
-    }
-    // The main loop may be waiting for the queue to empty.
-    g_main_context_wakeup(g_main_context_default());
-  }
+void command_worker::post(std::shared_ptr<const command_args> args, command_queue::job_fn job,
+                          command_queue::done_fn done) {
+  // The job reads the page's values through the main thread; the reader goes back
+  // there with the answer, and the values with it.
+  queue_.post(std::make_shared<const main_thread_args>(std::move(args)), std::move(job), std::move(done));
 }
 
 main_thread_args::main_thread_args(std::shared_ptr<const command_args> args) : args_(std::move(args)) {}

@@ -1,26 +1,20 @@
 #pragma once
-// The application's commands run on a thread of their own, one at a time and in
-// the order the page sent them, so that a long read or write never stops the
-// window from answering. Their answers, and every argument they read from the
-// page's JavaScript values, are handled on the main thread.
+// The command queue (shell/command_queue.hpp) on GLib's main loop: commands run
+// on a thread of their own, and every argument they read from the page's
+// JavaScript values is read on the main thread.
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "shell/command.hpp"
+#include "shell/command_queue.hpp"
 
 namespace korvane::shell::gtk {
 
-/// One serial queue of commands and the thread that runs them.
+/// One serial queue of commands on GLib's default main context.
 class command_worker {
 public:
   /// What a job answers: nothing when no command of that name exists.
-  using outcome = std::optional<command_result>;
+  using outcome = command_outcome;
 
   command_worker();
   command_worker(const command_worker&) = delete;
@@ -31,24 +25,11 @@ public:
   /// Queues `job`, which reads `args` through the main thread; `done` later
   /// receives its outcome on the main thread, where `args` is also let go. Jobs run
   /// one after another in the order they were queued.
-  void post(std::shared_ptr<const command_args> args, std::function<outcome(const command_args&)> job,
-            std::function<void(outcome)> done);
+  void post(std::shared_ptr<const command_args> args, command_queue::job_fn job, command_queue::done_fn done);
 
 private:
-  struct task {
-    std::shared_ptr<const command_args> args;
-    std::function<outcome(const command_args&)> job;
-    std::function<void(outcome)> done;
-  };
-
-  void run();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<task> queue_;
-  bool stopping_ = false;
-  bool busy_ = false;
-  std::thread thread_;
+  std::unique_ptr<main_thread> main_; // outlives the queue, which turns it while it drains
+  command_queue queue_;
 };
 
 /// Arguments read on the main thread whatever thread asks: JavaScriptCore values

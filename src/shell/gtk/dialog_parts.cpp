@@ -31,23 +31,21 @@ std::string case_blind_pattern(const std::string& extension) {
   return pattern;
 }
 
-std::expected<GtkFileFilter*, std::string> make_filter(const nlohmann::json& entry) {
+std::expected<gobject_ptr<GtkFileFilter>, std::string> make_filter(const nlohmann::json& entry) {
   const auto name = entry.is_object() ? entry.find("name") : entry.end();
   const auto extensions = entry.is_object() ? entry.find("extensions") : entry.end();
   if (!entry.is_object() || name == entry.end() || !name->is_string() || extensions == entry.end() ||
       !extensions->is_array()) {
     return std::unexpected("a dialog filter needs a `name` and a list of `extensions`");
   }
-  GtkFileFilter* filter = gtk_file_filter_new();
-  g_object_ref_sink(filter);
-  gtk_file_filter_set_name(filter, name->get_ref<const std::string&>().c_str());
+  auto filter = adopt(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())));
+  gtk_file_filter_set_name(filter.get(), name->get_ref<const std::string&>().c_str());
   for (const auto& extension : *extensions) {
     if (!extension.is_string() || extension.get_ref<const std::string&>().empty()) {
-      g_object_unref(filter);
       return std::unexpected("a dialog filter's extensions must be non-empty texts");
     }
     const auto& text = extension.get_ref<const std::string&>();
-    gtk_file_filter_add_pattern(filter, text == "*" ? "*" : case_blind_pattern(text).c_str());
+    gtk_file_filter_add_pattern(filter.get(), text == "*" ? "*" : case_blind_pattern(text).c_str());
   }
   return filter;
 }
@@ -67,19 +65,16 @@ void set_start(GtkFileChooser* chooser, const std::string& default_path) {
 nlohmann::json filter_patterns(GtkFileFilter* filter) {
   nlohmann::json patterns = nlohmann::json::array();
   // The filter's serialised form is (name, [(kind, text)]); kind 0 is a glob pattern.
-  GVariant* form = gtk_file_filter_to_gvariant(filter);
-  g_variant_ref_sink(form);
-  GVariant* rules = g_variant_get_child_value(form, 1);
-  for (gsize i = 0; i < g_variant_n_children(rules); ++i) {
+  const gvariant_ptr form(g_variant_ref_sink(gtk_file_filter_to_gvariant(filter)));
+  const gvariant_ptr rules(g_variant_get_child_value(form.get(), 1));
+  for (gsize i = 0; i < g_variant_n_children(rules.get()); ++i) {
     guint32 kind = 0;
     const gchar* text = nullptr;
-    g_variant_get_child(rules, i, "(u&s)", &kind, &text);
+    g_variant_get_child(rules.get(), i, "(u&s)", &kind, &text);
     if (kind == 0) {
       patterns.push_back(text);
     }
   }
-  g_variant_unref(rules);
-  g_variant_unref(form);
   return patterns;
 }
 
@@ -94,26 +89,21 @@ GtkWidget* make_message_dialog(GtkWindow* parent, const std::string& title, cons
   return dialog;
 }
 
-std::expected<GtkFileChooserNative*, std::string> make_file_chooser(GtkWindow* parent, GtkFileChooserAction action,
-                                                                    const std::string& title,
-                                                                    const nlohmann::json& filters,
-                                                                    const std::optional<std::string>& default_path) {
-  std::vector<GtkFileFilter*> made;
+std::expected<gobject_ptr<GtkFileChooserNative>, std::string>
+make_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::string& title,
+                  const nlohmann::json& filters, const std::optional<std::string>& default_path) {
+  std::vector<gobject_ptr<GtkFileFilter>> made;
   for (const auto& entry : filters) {
     auto filter = make_filter(entry);
     if (!filter) {
-      for (auto* done : made) {
-        g_object_unref(done);
-      }
       return std::unexpected(filter.error());
     }
-    made.push_back(*filter);
+    made.push_back(std::move(*filter));
   }
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
-  auto* as_chooser = GTK_FILE_CHOOSER(chooser);
-  for (auto* filter : made) {
-    gtk_file_chooser_add_filter(as_chooser, filter);
-    g_object_unref(filter);
+  auto chooser = adopt(gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr));
+  auto* as_chooser = GTK_FILE_CHOOSER(chooser.get());
+  for (const auto& filter : made) {
+    gtk_file_chooser_add_filter(as_chooser, filter.get());
   }
   gtk_file_chooser_set_select_multiple(as_chooser, FALSE);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
@@ -122,7 +112,7 @@ std::expected<GtkFileChooserNative*, std::string> make_file_chooser(GtkWindow* p
       set_start(as_chooser, *default_path);
     }
   }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   return chooser;
 }
 

@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
+#include "shell/gtk/gobject_ptr.hpp"
+
 namespace korvane::shell::gtk {
 
 /// A modal message dialog over `parent`; the caller connects "response" and shows it.
@@ -19,7 +21,7 @@ namespace korvane::shell::gtk {
 /// {name, extensions}; the extension "*" matches any file) and single selection.
 /// A save chooser asks before it overwrites and starts at `default_path` (a file
 /// name, or a path whose folder it opens). Fails on filters of the wrong shape.
-[[nodiscard]] std::expected<GtkFileChooserNative*, std::string>
+[[nodiscard]] std::expected<gobject_ptr<GtkFileChooserNative>, std::string>
 make_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::string& title,
                   const nlohmann::json& filters, const std::optional<std::string>& default_path);
 

@@ -43,11 +43,13 @@ struct pending_question {
 
 struct pending_chooser {
   reply_fn reply;
-  GtkFileChooserNative* chooser;
+  gobject_ptr<GtkFileChooserNative> chooser;
 };
 
+using script_dialog_ptr = glib_ptr<WebKitScriptDialog, webkit_script_dialog_unref>;
+
 struct pending_script_dialog {
-  WebKitScriptDialog* dialog;
+  script_dialog_ptr dialog;
 };
 
 void on_question_response(GtkDialog* dialog, gint response, pending_question* pending) {
@@ -59,22 +61,21 @@ void on_question_response(GtkDialog* dialog, gint response, pending_question* pe
 void on_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_chooser* pending) {
   nlohmann::json path = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
-    gchar_ptr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->chooser)));
+    gchar_ptr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->chooser.get())));
     if (name) {
       path = path_to_text(name.get());
     }
   }
   pending->reply(std::move(path));
-  g_object_unref(pending->chooser);
   delete pending;
 }
 
 void on_script_dialog_response(GtkDialog* dialog, gint response, pending_script_dialog* pending) {
-  if (webkit_script_dialog_get_dialog_type(pending->dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
-    webkit_script_dialog_confirm_set_confirmed(pending->dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
+  auto* script_dialog = pending->dialog.get();
+  if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(script_dialog, response == GTK_RESPONSE_OK ? TRUE : FALSE);
   }
-  webkit_script_dialog_close(pending->dialog);
-  webkit_script_dialog_unref(pending->dialog);
+  webkit_script_dialog_close(script_dialog);
   delete pending;
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -174,14 +175,14 @@ private:
       return;
     }
     const std::string_view kind = save ? "save" : "open";
-    if (auto answer = seam_answer(kind, describe_file_chooser(kind, *chooser))) {
-      g_object_unref(*chooser);
+    if (auto answer = seam_answer(kind, describe_file_chooser(kind, chooser->get()))) {
       reply(answer->is_string() ? *answer : nlohmann::json(nullptr));
       return;
     }
-    auto* pending = new pending_chooser{reply, *chooser};
-    g_signal_connect(*chooser, "response", G_CALLBACK(on_chooser_response), pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(*chooser));
+    auto* dialog = GTK_NATIVE_DIALOG(chooser->get());
+    auto* pending = new pending_chooser{reply, std::move(*chooser)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), pending);
+    gtk_native_dialog_show(dialog);
   }
 
   static gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, dialogs_service* self) {
@@ -206,7 +207,7 @@ private:
       return TRUE;
     }
     g_signal_connect(dialog, "response", G_CALLBACK(on_script_dialog_response),
-                     new pending_script_dialog{webkit_script_dialog_ref(script_dialog)});
+                     new pending_script_dialog{script_dialog_ptr(webkit_script_dialog_ref(script_dialog))});
     gtk_widget_show(dialog);
     return TRUE;
   }

@@ -14,19 +14,18 @@ constexpr guint leave_delay_ms = 80;
 
 struct drop_state {
   std::function<void(std::string_view, const nlohmann::json&)> emit;
-  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  glib_ptr<GtkTargetList, gtk_target_list_unref> targets{gtk_target_list_new(nullptr, 0)};
   GdkDragContext* current = nullptr; // the drag whose "enter" was sent
   bool dropping = false;
   guint pending_leave = 0;
 
-  drop_state() { gtk_target_list_add_uri_targets(targets, 0); }
+  drop_state() { gtk_target_list_add_uri_targets(targets.get(), 0); }
   drop_state(const drop_state&) = delete;
   drop_state& operator=(const drop_state&) = delete;
   ~drop_state() {
     if (pending_leave != 0) {
       g_source_remove(pending_leave);
     }
-    gtk_target_list_unref(targets);
   }
 
   void send(const char* kind, nlohmann::json payload = nlohmann::json::object()) {
@@ -37,7 +36,7 @@ struct drop_state {
 
 bool is_foreign_file_drag(GtkWidget* view, GdkDragContext* drag, const drop_state* state) {
   return gtk_drag_get_source_widget(drag) == nullptr &&
-         gtk_drag_dest_find_target(view, drag, state->targets) != GDK_NONE;
+         gtk_drag_dest_find_target(view, drag, state->targets.get()) != GDK_NONE;
 }
 
 void cancel_pending_leave(drop_state* state) {

@@ -36,14 +36,27 @@ struct gfree {
 /// Holds memory allocated by GLib (strings, mostly).
 using gchar_ptr = std::unique_ptr<gchar, gfree>;
 
-struct gbytes_unref {
-  void operator()(GBytes* bytes) const {
-    if (bytes != nullptr) {
-      g_bytes_unref(bytes);
+template <typename Value, auto Release> struct glib_release {
+  void operator()(Value* value) const {
+    if (value != nullptr) {
+      Release(value);
     }
   }
 };
 
-using gbytes_ptr = std::unique_ptr<GBytes, gbytes_unref>;
+/// Holds a value that is not a GObject and is let go by its own function
+/// (`g_bytes_unref`, `webkit_user_script_unref`...).
+template <typename Value, auto Release> using glib_ptr = std::unique_ptr<Value, glib_release<Value, Release>>;
+
+using gbytes_ptr = glib_ptr<GBytes, g_bytes_unref>;
+
+/// Holds an error reported by GLib.
+using gerror_ptr = glib_ptr<GError, g_error_free>;
+
+/// Holds a variant; a floating one must be sunk before it is held.
+using gvariant_ptr = glib_ptr<GVariant, g_variant_unref>;
+
+/// Holds a parsed address.
+using guri_ptr = glib_ptr<GUri, g_uri_unref>;
 
 } // namespace korvane::shell::gtk

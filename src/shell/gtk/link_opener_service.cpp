@@ -27,10 +27,10 @@ command_result open_in_default_handler(const std::string& address) {
   }
   GError* error = nullptr;
   auto launch_context = adopt(launch_context_for_other_programs());
-  if (!g_app_info_launch_default_for_uri(address.c_str(), launch_context.get(), &error)) {
-    std::string text = error != nullptr ? error->message : "no program opens " + address;
-    g_clear_error(&error);
-    return std::unexpected(text);
+  const bool launched = g_app_info_launch_default_for_uri(address.c_str(), launch_context.get(), &error) != FALSE;
+  const gerror_ptr failure(error);
+  if (!launched) {
+    return std::unexpected(failure ? std::string(failure->message) : "no program opens " + address);
   }
   return nullptr;
 }

@@ -10,9 +10,6 @@
 namespace korvane::shell::gtk {
 namespace {
 
-constexpr std::string_view window_prefix = "shell:window.";
-constexpr std::string_view event_prefix = "shell:event.";
-
 /// Without a compositing manager transparent pixels would show black, so the page
 /// is told to draw an opaque, square-cornered window instead.
 constexpr const char* opaque_window_script = "document.documentElement.classList.add('opaque-window');";
@@ -48,7 +45,12 @@ WebKitSettings* make_settings(bool automation, bool development) {
 
 main_window::main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
                          command_handler handler)
-    : ctx_(ctx), options_(options), handler_(std::move(handler)) {
+    : ctx_(ctx), options_(options),
+      core_(*this, std::move(handler),
+            [this](std::shared_ptr<const command_args> args, std::function<command_outcome(const command_args&)> job,
+                   std::function<void(command_outcome)> done) {
+              commands_.post(std::move(args), std::move(job), std::move(done));
+            }) {
   const bool automation = automation_requested();
 
   web_context_ = adopt(webkit_web_context_new_ephemeral());
@@ -88,10 +90,10 @@ main_window::main_window(const context& ctx, const window_options& options, cons
     webkit_web_view_set_background_color(view_, &clear);
   } else if (options.transparent) {
     install_pre_paint_background(window_, view_, ctx.embedded_root, options.theme);
-    WebKitUserScript* script = webkit_user_script_new(opaque_window_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_manager_.get(), script);
-    webkit_user_script_unref(script);
+    const glib_ptr<WebKitUserScript, webkit_user_script_unref> script(
+        webkit_user_script_new(opaque_window_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content_manager_.get(), script.get());
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -109,12 +111,13 @@ main_window::main_window(const context& ctx, const window_options& options, cons
     install_edge_resize(window_, view_);
   }
   if (options.file_drop) {
-    install_file_drop(view_, [this](std::string_view event, const nlohmann::json& payload) { emit(event, payload); });
+    install_file_drop(view_,
+                      [this](std::string_view event, const nlohmann::json& payload) { core_.emit(event, payload); });
   }
   install_navigation_lock(view_, trusted_prefixes(ctx), &new_window_request_);
   install_bridge(content_manager_.get(), view_, trusted_prefixes(ctx),
                  [this](std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply) {
-                   return route(name, args, reply);
+                   return core_.route(name, args, reply);
                  });
   if (automation) {
     enable_automation(web_context_.get(), view_, ctx);
@@ -126,10 +129,10 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   host_.window = window_;
   host_.view = view_;
   host_.ctx = &ctx_;
-  host_.emit = [this](std::string_view event, const nlohmann::json& payload) { emit(event, payload); };
+  host_.emit = [this](std::string_view event, const nlohmann::json& payload) { core_.emit(event, payload); };
   host_.new_window_request = &new_window_request_;
   for (const auto kind : services) {
-    services_.push_back(make_service(kind, host_));
+    core_.add_service(make_service(kind, host_));
   }
 }
 
@@ -147,129 +150,61 @@ void main_window::show() {
   }
 }
 
-bool main_window::route(std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply) {
-  if (!name.starts_with("shell:")) {
-    if (!handler_) {
-      return false;
-    }
-    // Commands touch the disk: they run on the worker, so the window keeps answering.
-    commands_.post(
-        args,
-        [handler = handler_, command = std::string(name)](const command_args& read) { return handler(command, read); },
-        [reply, command = std::string(name)](command_worker::outcome result) {
-          reply(result ? std::move(*result) : command_result(std::unexpected(command_not_found(command))));
-        });
-    return true;
-  }
-  if (handle_window_call(name, *args, reply)) {
-    return true;
-  }
-  for (const auto& service : services_) {
-    if (service->handle(name, *args, reply)) {
-      return true;
-    }
-  }
-  return false;
+void main_window::set_title(const std::string& title) {
+  gtk_window_set_title(window_, bounded_text(title, longest_title).c_str());
 }
 
-bool main_window::handle_window_call(std::string_view name, const command_args& args, const reply_fn& reply) {
-  if (name.starts_with(event_prefix)) {
-    const auto operation = name.substr(event_prefix.size());
-    if (operation != "listen" && operation != "unlisten") {
-      return false;
-    }
-    auto event = args.string("event");
-    if (!event) {
-      reply(std::unexpected(event.error()));
-      return true;
-    }
-    auto& count = listeners_[*event];
-    count = operation == "listen" ? count + 1 : std::max(0, count - 1);
-    reply(nullptr);
-    return true;
-  }
-  if (!name.starts_with(window_prefix)) {
-    return false;
-  }
-  const auto operation = name.substr(window_prefix.size());
-  if (operation == "set_title") {
-    auto title = args.string("title");
-    if (!title) {
-      reply(std::unexpected(title.error()));
-      return true;
-    }
-    gtk_window_set_title(window_, bounded_text(*title, longest_title).c_str());
-    reply(nullptr);
-  } else if (operation == "minimize") {
-    gtk_window_iconify(window_);
-    reply(nullptr);
-  } else if (operation == "toggle_maximize") {
-    if (gtk_window_is_maximized(window_)) {
-      gtk_window_unmaximize(window_);
-    } else {
-      gtk_window_maximize(window_);
-    }
-    reply(nullptr);
-  } else if (operation == "is_maximized") {
-    reply(gtk_window_is_maximized(window_) != FALSE);
-  } else if (operation == "start_drag") {
-    begin_window_move(window_, last_press_time_);
-    reply(nullptr);
-  } else if (operation == "destroy") {
-    reply(nullptr);
-    gtk_widget_destroy(GTK_WIDGET(window_));
-  } else if (operation == "close") {
-    // The page has heard the close request and did not cancel it.
-    reply(nullptr);
-    close_confirmed_ = true;
-    gtk_window_close(window_);
-  } else {
-    return false;
-  }
-  return true;
+void main_window::minimize() {
+  gtk_window_iconify(window_);
 }
 
-void main_window::emit(std::string_view event, const nlohmann::json& payload) {
-  // Replacing what is not UTF-8 keeps a stray byte from throwing inside a GTK handler.
-  constexpr auto lenient = nlohmann::json::error_handler_t::replace;
-  const std::string script = "window.__korvaneShellEvent?.(" + nlohmann::json(event).dump(-1, ' ', false, lenient) +
-                             "," + payload.dump(-1, ' ', false, lenient) + ");";
+bool main_window::is_maximized() const {
+  return gtk_window_is_maximized(window_) != FALSE;
+}
+
+void main_window::maximize() {
+  gtk_window_maximize(window_);
+}
+
+void main_window::unmaximize() {
+  gtk_window_unmaximize(window_);
+}
+
+void main_window::start_drag() {
+  begin_window_move(window_, last_press_time_);
+}
+
+void main_window::close() {
+  gtk_window_close(window_);
+}
+
+void main_window::destroy() {
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void main_window::run_script(const std::string& script, std::function<void()> on_run) {
+  GAsyncReadyCallback finished = nullptr;
+  gpointer pending = nullptr;
+  if (on_run) {
+    finished = on_script_run;
+    pending = new std::function<void()>(std::move(on_run));
+  }
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      nullptr, finished, pending);
 }
 
-bool main_window::page_listens(const std::string& event) const {
-  const auto it = listeners_.find(event);
-  return it != listeners_.end() && it->second > 0;
-}
-
-void main_window::emit_close_request() {
-  close_request_unheard_ = true;
-  const std::string script = "window.__korvaneShellEvent?.(\"close-requested\",{});";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, on_close_request_delivered, this);
-}
-
-void main_window::on_close_request_delivered(GObject* view, GAsyncResult* result, gpointer self) {
+void main_window::on_script_run(GObject* view, GAsyncResult* result, gpointer on_run) {
+  const std::unique_ptr<std::function<void()>> pending(static_cast<std::function<void()>*>(on_run));
   GError* error = nullptr;
   gobject_ptr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-  if (error != nullptr) {
-    // The page did not run it (its process ended or the window went): the request
-    // stays unheard, so the next one closes.
-    g_error_free(error);
-    return;
+  const gerror_ptr failure(error);
+  if (!failure) {
+    (*pending)();
   }
-  static_cast<main_window*>(self)->close_request_unheard_ = false;
 }
 
 gboolean main_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, main_window* self) {
-  // A page that never took the last request (hung, or its process gone) must not
-  // keep the window open: the second request closes.
-  if (self->close_confirmed_ || !self->page_listens("close-requested") || self->close_request_unheard_) {
-    return FALSE;
-  }
-  self->emit_close_request();
-  return TRUE;
+  return self->core_.close_requested() ? FALSE : TRUE;
 }
 
 void main_window::on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
@@ -281,10 +216,7 @@ void main_window::on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebPr
                                                                  ? "ran out of memory"
                                                              : reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
                                                                                                     : "was ended");
-  // The subscriptions died with the page: until the new page listens again, a close
-  // request closes at once.
-  self->listeners_.clear();
-  self->close_request_unheard_ = false;
+  self->core_.page_reloaded();
   webkit_web_view_load_uri(self->view_, page_address(self->ctx_, self->options_).c_str());
 }
 
@@ -292,14 +224,14 @@ void main_window::on_view_resized(GtkWidget* /*view*/, GdkRectangle* allocation,
   if (allocation->width != self->width_ || allocation->height != self->height_) {
     self->width_ = allocation->width;
     self->height_ = allocation->height;
-    self->emit("resized", {{"width", allocation->width}, {"height", allocation->height}});
+    self->core_.emit("resized", {{"width", allocation->width}, {"height", allocation->height}});
   }
 }
 
 void main_window::on_destroy(GtkWidget* /*widget*/, main_window* self) {
   self->destroying_ = true;
   // Services hold on to the view; they go while it still exists.
-  self->services_.clear();
+  self->core_.clear_services();
 }
 
 gboolean main_window::on_button_press(GtkWidget* /*widget*/, GdkEventButton* event, main_window* self) {

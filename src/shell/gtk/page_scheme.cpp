@@ -33,8 +33,8 @@ constexpr const char* content_security_policy =
     "frame-src 'none'; child-src 'none'; object-src 'none'; frame-ancestors 'none'; base-uri 'none'";
 
 void fail(WebKitURISchemeRequest* request, GError* error) {
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  const gerror_ptr failure(error);
+  webkit_uri_scheme_request_finish_error(request, failure.get());
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {

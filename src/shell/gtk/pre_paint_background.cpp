@@ -10,14 +10,14 @@ namespace korvane::shell::gtk {
 void install_pre_paint_background(GtkWindow* window, WebKitWebView* view, const std::string& embedded_root,
                                   std::string_view theme) {
   const auto path = embedded_root + "/window-backgrounds.json";
-  GBytes* table = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (table == nullptr) {
+  // Held until the colour is read, and let go on every path, also when the table throws.
+  const gbytes_ptr table(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  if (!table) {
     return;
   }
   gsize size = 0;
-  const auto* bytes = static_cast<const char*>(g_bytes_get_data(table, &size));
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(table.get(), &size));
   const auto colour = window_background(std::string_view(bytes, size), theme);
-  g_bytes_unref(table);
   if (!colour) {
     return;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The GTK backend's view of a shell service: something that answers the shell
-// calls it owns (names beginning "shell:") and may hook into the window and page.
+// What the GTK backend's ready-made services may reach: the window, its web view
+// and the page's events. The service interface itself is neutral (shell/service.hpp).
 
 #include <functional>
 #include <memory>
@@ -12,11 +12,9 @@
 
 #include "shell/application.hpp"
 #include "shell/command.hpp"
+#include "shell/service.hpp"
 
 namespace korvane::shell::gtk {
-
-/// Sends a call's answer back to the page; may be called later, but only once.
-using reply_fn = std::function<void(command_result)>;
 
 /// What a service may reach: the main window, its web view, the fixed context and
 /// the page's event dispatcher.
@@ -29,14 +27,6 @@ struct service_host {
   /// Called with the address of every link that asked for a new window; the
   /// navigation lock has already refused the navigation itself.
   std::function<void(const std::string& uri)>* new_window_request = nullptr;
-};
-
-/// One registered shell service.
-class service {
-public:
-  virtual ~service() = default;
-  /// Answers a shell call; returns false for a name that is not its own.
-  virtual bool handle(std::string_view name, const command_args& args, const reply_fn& reply) = 0;
 };
 
 /// Creates the ready-made service of a kind, attached to the host.

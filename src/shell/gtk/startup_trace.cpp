@@ -47,8 +47,8 @@ gboolean on_map(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer /*data*/) {
 void on_painted(GObject* view, GAsyncResult* result, gpointer /*data*/) {
   GError* error = nullptr;
   auto value = adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
-  if (error != nullptr) {
-    g_error_free(error);
+  const gerror_ptr failure(error);
+  if (failure) {
     return;
   }
   mark("first-paint");

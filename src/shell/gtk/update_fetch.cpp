@@ -115,16 +115,15 @@ private:
       return;
     }
     GError* error = nullptr;
-    GUri* next = g_uri_parse_relative(soup_message_get_uri(message_.get()), location,
-                                      static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error);
-    if (next == nullptr) {
-      g_clear_error(&error);
+    const guri_ptr next(g_uri_parse_relative(soup_message_get_uri(message_.get()), location,
+                                             static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error));
+    const gerror_ptr failure(error);
+    if (!next) {
       finish(std::unexpected("the update server redirected to \"" + std::string(location) +
                              "\", which is not an address, from " + url_));
       return;
     }
-    gchar_ptr next_url(g_uri_to_string(next));
-    g_uri_unref(next);
+    gchar_ptr next_url(g_uri_to_string(next.get()));
     ++redirects_;
     request(next_url.get());
   }
@@ -168,11 +167,11 @@ private:
   }
 
   void fail(GError* error) {
+    const gerror_ptr failure(error);
     std::string text = timed_out_ ? "the update server did not answer in full within " +
                                         duration_text(limits_.deadline) + " (" + url_ + ")"
                        : error != nullptr ? std::string(error->message) + " (" + url_ + ")"
                                           : "the download failed (" + url_ + ")";
-    g_clear_error(&error);
     finish(std::unexpected(std::move(text)));
   }
 

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { buildDragSource, dragOver, type HeldDrag } from "../support/dragSource";
-import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { killWebProcess, launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
@@ -406,11 +406,7 @@ describe("closing the window", () => {
     expect(kept, "the unsaved text reached the host").toBe(true);
     // The title is set aside, so that its return shows the page loaded again with the text.
     await korvane.invoke("shell:window.set_title", { title: "before the page died" });
-    const webProcess = Number(
-      x11("pgrep", ["-P", String(korvane.pid), "-f", "WebKitWebProcess"]).split("\n")[0],
-    );
-    expect(webProcess).toBeGreaterThan(0);
-    process.kill(webProcess, "SIGKILL");
+    killWebProcess(korvane);
     // The WebDriver session died with the page: from here on the test works the window as a user does.
     await waitForTitle(korvane, "* rescued notes.txt — korvane");
     x11("xdotool", ["windowactivate", "--sync", korvane.windowId]);

@@ -8,7 +8,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
-import { launchKorvane, type Korvane } from "../support/korvane";
+import { killWebProcess, launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   copyProgram,
@@ -153,6 +153,28 @@ describe("the update offer", () => {
 
     const again = await launch();
     expect(await waitForQuestion(again, 1)).toMatchObject({ title: "Update Available", message: offerText });
+  });
+
+  it("answered No, is not asked again by the page loaded after its process died", async () => {
+    offerRelease();
+    const korvane = await launch();
+    await waitForQuestion(korvane, 1);
+    await answerQuestion(korvane, false);
+    // The title is set aside, so that its return shows the page loaded again.
+    await korvane.invoke("shell:window.set_title", { title: "before the page died" });
+    killWebProcess(korvane);
+    // The WebDriver session died with the page: from here on the window is watched as a user sees it.
+    await waitForTitle(korvane, "Untitled — korvane");
+    // The new page's one check runs 3 s after its settings were answered; an offer would show well within this.
+    const askedAgain = await poll(
+      () => dialogWindows(korvane).length > 0 || feed.requests.length > 1,
+      10_000,
+      200,
+    );
+    expect(askedAgain, "the offer came again").toBe(false);
+    expect(feed.requests).toEqual(["/latest.json"]);
+    x11("wmctrl", ["-ic", korvane.windowId]);
+    expect(await korvane.exitStatus()).toBe(0);
   });
 
   it.each([

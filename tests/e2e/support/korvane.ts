@@ -39,6 +39,16 @@ export function x11(command: string, args: string[]): string {
   }).trim();
 }
 
+/**
+ * Kills the page's web process as a crash would; the window loads the page again and the
+ * WebDriver session dies with the old page.
+ */
+export function killWebProcess(app: Korvane): void {
+  const webProcess = Number(x11("pgrep", ["-P", String(app.pid), "-f", "WebKitWebProcess"]).split("\n")[0]);
+  if (!(webProcess > 0)) throw new Error("the page's web process was not found");
+  process.kill(webProcess, "SIGKILL");
+}
+
 async function runInPage<T>(
   browser: WebdriverIO.Browser,
   fn: (...args: never[]) => unknown,
