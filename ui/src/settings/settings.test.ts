@@ -63,6 +63,15 @@ describe("taking over the stored settings", () => {
   });
 
   it.each([
+    [3, ["/0", "/1", "/2"]],
+    [10, ["/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"]],
+    [70_000, ["/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"]],
+  ])("of %i stored recent files takes the first ten at most", (count, expected) => {
+    const recentFiles = Array.from({ length: count }, (_, index) => `/${index}`);
+    expect(restoreSettings({ ...stored, recentFiles }).settings.recentFiles).toEqual(expected);
+  });
+
+  it.each([
     ["custom", "dark"],
     ["no-such-theme", "dark"],
     ["", "dark"],

@@ -85,6 +85,9 @@ export function steppedFontSize(size: number, step: 1 | -1): number {
   return step > 0 ? Math.min(size + 1, fontSizeRange.max) : Math.max(size - 1, fontSizeRange.min);
 }
 
+/** How many files the recent list keeps. */
+export const recentLimit = 10;
+
 /** What a stored record gives the page at start. */
 export interface RestoredSettings {
   settings: MirroredSettings;
@@ -112,7 +115,9 @@ function valueOr<T>(value: unknown, fallback: T): T {
  * Take over a stored settings record: every key present keeps its value unchanged (no range
  * check), a missing or null key or one of another kind takes its default, and a theme id that
  * names no built-in theme (a stored "custom" among them) becomes "dark". The language is taken
- * only when it is "en" or "ja". Anything that is not an object gives the defaults.
+ * only when it is "en" or "ja". Anything that is not an object gives the defaults. Of the recent
+ * files only the first `recentLimit` are taken: a hand-made list of thousands would otherwise be
+ * drawn whole when the list opens.
  */
 export function restoreSettings(stored: unknown): RestoredSettings {
   const record = (typeof stored === "object" && stored !== null ? stored : {}) as Record<string, unknown>;
@@ -120,6 +125,7 @@ export function restoreSettings(stored: unknown): RestoredSettings {
   const settings = Object.fromEntries(
     Object.entries(fallback).map(([key, value]) => [key, valueOr(record[key], value)]),
   ) as unknown as MirroredSettings;
+  settings.recentFiles = settings.recentFiles.slice(0, recentLimit);
   const theme = builtInTheme(settings.theme) ?? defaultTheme;
   settings.theme = theme.id;
   return { settings, theme, language: isLanguage(record.language) ? record.language : null };

@@ -1,8 +1,7 @@
 // How the page names a document: its file name, the folder shown under a recent entry, the
 // recent list itself, and the window title.
 
-/** How many files the recent list keeps. */
-export const recentLimit = 10;
+import { recentLimit } from "../settings/settings";
 
 /** How many characters of a folder a recent entry shows, counted from its end. */
 export const folderShownLength = 40;
