@@ -12,7 +12,7 @@ import {
 
 const stored = {
   theme: "nord",
-  fontSize: 72,
+  fontSize: 32,
   fontFamily: "Fira Code",
   lineNumbers: false,
   wordWrap: true,
@@ -55,11 +55,36 @@ describe("the defaults", () => {
 });
 
 describe("taking over the stored settings", () => {
-  it("takes every present key unchanged, with no range check", () => {
+  it("takes every present key unchanged while it lies in its control's range", () => {
     const { settings, theme, language } = restoreSettings(stored);
     expect({ ...settings, language: stored.language }).toEqual(stored);
     expect(theme).toBe(builtInTheme("nord"));
     expect(language).toBe("ja");
+  });
+
+  // A hand-edited file: each number is brought inside what its control offers.
+  it.each([
+    ["fontSize", 0, 8],
+    ["fontSize", 4294967295, 32],
+    ["fontSize", 72, 32],
+    ["fontSize", 20, 20],
+    ["lineHeight", 1e-50, 1],
+    ["lineHeight", 3e38, 2.5],
+    ["lineHeight", 1.8, 1.8],
+    ["uiOpacity", 0, 20],
+    ["uiOpacity", 150, 100],
+    ["uiOpacity", 55, 55],
+    ["uiRadius", -4, 0],
+    ["uiRadius", 1000, 20],
+    ["windowRadius", 1000, 24],
+    ["windowRadius", 12, 12],
+    ["tabSize", 0, 2],
+    ["tabSize", 100, 8],
+    ["tabSize", 4, 4],
+  ])("a stored %s of %d is read as %d", (key, value, expected) => {
+    expect(restoreSettings({ ...stored, [key]: value }).settings[key as keyof typeof defaultSettings]).toBe(
+      expected,
+    );
   });
 
   it.each([

@@ -80,6 +80,22 @@ export const sliderRanges = {
 /** The smallest and largest editor font sizes the keyboard steps to. */
 export const fontSizeRange = { min: 8, max: 32 } as const;
 
+/** A setting's smallest and largest value. */
+type Range = { readonly min: number; readonly max: number };
+
+/** The tab widths the settings panel offers. */
+export const tabSizeChoices = [2, 4, 8] as const;
+
+/**
+ * The values each numeric setting's control offers. A stored value outside them is brought to the
+ * nearest end when read, so a hand-edited file cannot make the text invisible or the window clear.
+ */
+const controlRanges = {
+  ...sliderRanges,
+  fontSize: fontSizeRange,
+  tabSize: { min: Math.min(...tabSizeChoices), max: Math.max(...tabSizeChoices) },
+} as const satisfies Partial<Record<PanelSettingKey, Range>>;
+
 /** The font size one keyboard step up (+1) or down (-1) from `size`, kept inside the range. */
 export function steppedFontSize(size: number, step: 1 | -1): number {
   return step > 0 ? Math.min(size + 1, fontSizeRange.max) : Math.max(size - 1, fontSizeRange.min);
@@ -112,8 +128,8 @@ function valueOr<T>(value: unknown, fallback: T): T {
 }
 
 /**
- * Take over a stored settings record: every key present keeps its value unchanged (no range
- * check), a missing or null key or one of another kind takes its default, and a theme id that
+ * Take over a stored settings record: every key present keeps its value, a number brought inside
+ * the range its control offers; a missing or null key or one of another kind takes its default, and a theme id that
  * names no built-in theme (a stored "custom" among them) becomes "dark". The language is taken
  * only when it is "en" or "ja". Anything that is not an object gives the defaults. Of the recent
  * files only the first `recentLimit` are taken: a hand-made list of thousands would otherwise be
@@ -125,6 +141,9 @@ export function restoreSettings(stored: unknown): RestoredSettings {
   const settings = Object.fromEntries(
     Object.entries(fallback).map(([key, value]) => [key, valueOr(record[key], value)]),
   ) as unknown as MirroredSettings;
+  for (const [key, range] of Object.entries(controlRanges) as [keyof typeof controlRanges, Range][]) {
+    settings[key] = Math.min(Math.max(settings[key], range.min), range.max);
+  }
   settings.recentFiles = settings.recentFiles.slice(0, recentLimit);
   const theme = builtInTheme(settings.theme) ?? defaultTheme;
   settings.theme = theme.id;
