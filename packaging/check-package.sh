@@ -48,9 +48,12 @@ dpkg-deb -x "$deb" "$root"
   fail "the change log's first entry does not name $project_version"
 grep -q "<release version=\"$project_version\"" "$root/usr/share/metainfo/com.korvane.app.metainfo.xml" ||
   fail "the AppStream metadata names no release $project_version"
-# The libraries come from dpkg-shlibdeps, which finds the web view's among them.
+# The libraries come from dpkg-shlibdeps, which finds the web view's and the encoding
+# detector's among them.
 [[ $(dpkg-deb -f "$deb" Depends) == *libwebkit2gtk-4.1-0* ]] ||
   fail "the package's Depends ($(dpkg-deb -f "$deb" Depends)) lacks the web view's library"
+[[ $(dpkg-deb -f "$deb" Depends) == *libuchardet0* ]] ||
+  fail "the package's Depends ($(dpkg-deb -f "$deb" Depends)) lacks the encoding detector's library"
 
 echo "desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/com.korvane.app.desktop" || fail "desktop-file-validate"

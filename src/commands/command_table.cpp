@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/settings_commands.hpp"
@@ -127,6 +128,9 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
+      {"open_document", decoded(open_document, text{"path"}, optional_text{"encoding"})},
+      {"save_document",
+       decoded(save_document, identifier{}, text{"path"}, text{"content"}, text{"encoding"}, text{"lineEnding"})},
       {"get_settings", decoded(get_settings, identifier{})},
       {"save_settings", decoded(save_settings, identifier{}, settings_record{"settings"})},
       {"get_config_dir", decoded(get_config_dir, identifier{})},

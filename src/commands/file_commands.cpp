@@ -6,12 +6,16 @@
 
 namespace korvane::commands {
 
-shell::command_result read_file(const std::string& path) {
+std::expected<std::string, std::string> read_document_bytes(const std::string& path) {
   auto source = files::document_path(path);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  auto bytes = files::read_whole_file(*source, document_size_limit);
+  return files::read_whole_file(*source, document_size_limit);
+}
+
+shell::command_result read_file(const std::string& path) {
+  auto bytes = read_document_bytes(path);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
@@ -22,6 +26,11 @@ shell::command_result read_file(const std::string& path) {
 }
 
 shell::command_result write_file(std::string_view identifier, const std::string& path, const std::string& content) {
+  return write_document_bytes(identifier, path, content);
+}
+
+shell::command_result write_document_bytes(std::string_view identifier, const std::string& path,
+                                           std::string_view bytes) {
   auto target = files::document_path(path);
   if (!target) {
     return std::unexpected(std::move(target.error()));
@@ -33,7 +42,7 @@ shell::command_result write_file(std::string_view identifier, const std::string&
   if (auto created = files::make_directories(target->parent_path()); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = files::write_file_safely(*target, content, kept_copy_folder(identifier)); !written) {
+  if (auto written = files::write_file_safely(*target, bytes, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;

@@ -3,6 +3,7 @@
 // directory.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,21 @@ inline constexpr std::uint64_t document_size_limit = std::uint64_t{256} * 1024 *
 /// stored, at most `document_size_limit` bytes.
 [[nodiscard]] shell::command_result read_file(const std::string& path);
 
+/// The bytes of the document at `path` (the bridge's text form), read as
+/// `read_file` reads them; else the error text.
+[[nodiscard]] std::expected<std::string, std::string> read_document_bytes(const std::string& path);
+
 /// `write_file`: makes `content` the whole content of the file at `path`, creating
 /// missing parent folders first; see `write_file_safely` for how the file is
 /// replaced. `identifier` names the application's cache folder, where the old
 /// content is kept if a rewrite in place cannot keep it beside the file. Answers null.
 [[nodiscard]] shell::command_result write_file(std::string_view identifier, const std::string& path,
                                                const std::string& content);
+
+/// Makes `bytes` the whole content of the document at `path` (the bridge's text
+/// form), as `write_file` does. Answers null.
+[[nodiscard]] shell::command_result write_document_bytes(std::string_view identifier, const std::string& path,
+                                                         std::string_view bytes);
 
 /// `get_config_dir`: the configuration directory's path as text.
 [[nodiscard]] shell::command_result get_config_dir(std::string_view identifier);

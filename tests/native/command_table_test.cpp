@@ -27,6 +27,9 @@ TEST_F(command_table, every_command_of_the_table_is_handled) {
   const std::pair<const char*, json> calls[] = {
       {"read_file", {{"path", (root() / "doc.txt").string()}}},
       {"write_file", {{"path", (root() / "out.txt").string()}, {"content", "x"}}},
+      {"open_document", {{"path", (root() / "doc.txt").string()}}},
+      {"save_document",
+       {{"path", (root() / "saved.txt").string()}, {"content", "x"}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}}},
       {"get_settings", json::object()},
       {"save_settings",
        {{"settings",
@@ -84,6 +87,22 @@ TEST_F(command_table, a_missing_or_mistyped_argument_stops_the_command_before_th
       {"keep_unsaved_text",
        {{"path", 3}, {"content", "x"}},
        "command keep_unsaved_text could not read its argument `path`: expected a string"},
+      {"open_document", {{"encoding", "UTF-8"}}, "command open_document could not read its argument `path`: missing"},
+      {"open_document",
+       {{"path", target}, {"encoding", 8}},
+       "command open_document could not read its argument `encoding`: expected a string"},
+      {"save_document",
+       {{"path", target}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}},
+       "command save_document could not read its argument `content`: missing"},
+      {"save_document",
+       {{"path", target}, {"content", "x"}, {"lineEnding", "LF"}},
+       "command save_document could not read its argument `encoding`: missing"},
+      {"save_document",
+       {{"path", target}, {"content", "x"}, {"encoding", nullptr}, {"lineEnding", "LF"}},
+       "command save_document could not read its argument `encoding`: null"},
+      {"save_document",
+       {{"path", target}, {"content", "x"}, {"encoding", "UTF-8"}},
+       "command save_document could not read its argument `lineEnding`: missing"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.command) + " " + sample.args.dump());

@@ -1,0 +1,77 @@
+#include "commands/document_commands.hpp"
+
+#include "commands/file_commands.hpp"
+#include "files/encoding_detection.hpp"
+#include "files/line_ends.hpp"
+#include "files/text_encoding.hpp"
+
+namespace korvane::commands {
+
+namespace {
+
+// The file's text read in `encoding` when one is given, else in the encoding its
+// bytes show; else the error text.
+std::expected<files::detected_text, std::string> decode_document(std::string bytes,
+                                                                 std::optional<files::text_encoding> encoding) {
+  if (!encoding) {
+    auto detected = files::decode_detected(std::move(bytes));
+    if (!detected) {
+      return std::unexpected(std::string(files::not_text_file_text));
+    }
+    return std::move(*detected);
+  }
+  auto text = files::decode_text(std::move(bytes), *encoding);
+  if (!text) {
+    return std::unexpected("The file is not valid " + std::string(files::encoding_name(*encoding)));
+  }
+  return files::detected_text{.text = std::move(*text), .encoding = *encoding};
+}
+
+} // namespace
+
+shell::command_result open_document(const std::string& path, const std::optional<std::string>& encoding) {
+  std::optional<files::text_encoding> chosen;
+  if (encoding) {
+    chosen = files::encoding_named(*encoding);
+    if (!chosen) {
+      return std::unexpected(files::unknown_encoding_text(*encoding));
+    }
+  }
+  auto bytes = read_document_bytes(path);
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  auto document = decode_document(std::move(*bytes), chosen);
+  if (!document) {
+    return std::unexpected(std::move(document.error()));
+  }
+  const files::line_end_survey line_ends = files::survey_line_ends(document->text);
+  nlohmann::json answer = nlohmann::json::object();
+  answer["text"] = std::move(document->text);
+  answer["encoding"] = files::encoding_name(document->encoding);
+  answer["lineEnding"] = files::line_end_name(line_ends.most_frequent);
+  answer["mixedLineEnds"] = line_ends.mixed;
+  return answer;
+}
+
+shell::command_result save_document(std::string_view identifier, const std::string& path, std::string content,
+                                    const std::string& encoding, const std::string& line_ending) {
+  const auto chosen = files::encoding_named(encoding);
+  if (!chosen) {
+    return std::unexpected(files::unknown_encoding_text(encoding));
+  }
+  const auto end = files::line_end_named(line_ending);
+  if (!end) {
+    return std::unexpected(files::unknown_line_end_text(line_ending));
+  }
+  auto bytes = files::encode_text(files::with_line_ends(std::move(content), *end), *chosen);
+  if (!bytes) {
+    return nlohmann::json{{"unencodable",
+                           {{"character", bytes.error().character},
+                            {"line", bytes.error().position.line},
+                            {"column", bytes.error().position.column}}}};
+  }
+  return write_document_bytes(identifier, path, *bytes);
+}
+
+} // namespace korvane::commands
