@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
+import { priceLatin9, shoppingNote, shoppingNoteSjis } from "../support/encodedTexts";
 import { launchKorvane, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
@@ -23,16 +24,6 @@ import {
   waitForTitle,
   writeSettings,
 } from "../support/workspace";
-
-/** "買い物メモ" and a line about milk, eggs and bread, in Shift_JIS with CR LF line ends. */
-const shoppingNoteSjis = Buffer.from(
-  "948382a295a8838183820d0a8b8d93fb82c69791814182bb82ea82a982e790488370839382f0948382a482b182c681420d0a",
-  "hex",
-);
-const shoppingNote = "買い物メモ\n牛乳と卵、それから食パンを買うこと。\n";
-
-/** "Prix : 5 € par personne." in ISO-8859-15, whose € byte reads as ¤ in Windows-1252. */
-const priceLatin9 = Buffer.from("Prix : 5 \xa4 par personne.\n", "latin1");
 
 let app: Korvane | undefined;
 let folder: string;
