@@ -85,6 +85,45 @@ async function chooseInStatusMenu(korvane: Korvane, button: 0 | 1, ...labels: st
   }
 }
 
+describe("the status bar's menus on a new document", () => {
+  it("open above the bar at a click, close on Escape and leave the keyboard in the text", async () => {
+    const korvane = (app = await launchKorvane({ configDir: join(folder, "config") }));
+    await waitForEditor(korvane);
+    await waitForStatus(korvane, "Plain Text | UTF-8 | LF");
+    await clickOnScreen(korvane, ".statusbar > button");
+    await korvane.browser.$("[role=menu]").waitForExist({ timeout: 5000 });
+    const shown = await korvane.browser.execute(() => {
+      const menu = document.querySelector("[role=menu]")!.getBoundingClientRect();
+      const bar = document.querySelector(".statusbar")!.getBoundingClientRect();
+      const items = [...document.querySelectorAll<HTMLButtonElement>("[role=menu] button")];
+      return {
+        above: menu.bottom <= bar.top && menu.top >= 0 && menu.right <= window.innerWidth,
+        items: items.map((item) => [item.textContent?.trim(), item.disabled]),
+      };
+    });
+    expect(shown).toEqual({
+      above: true,
+      items: [
+        ["Reopen with encoding…", true],
+        ["Save with encoding…", false],
+      ],
+    });
+    await korvane.browser.keys("Escape");
+    await korvane.browser.$("[role=menu]").waitForExist({ reverse: true, timeout: 5000 });
+    await typeInEditor(korvane, "x");
+    await waitForTitle(korvane, "* Untitled — korvane");
+    expect(await editorText(korvane)).toBe("x");
+  });
+
+  it("take a line end chosen with the mouse", async () => {
+    const korvane = (app = await launchKorvane({ configDir: join(folder, "config") }));
+    await waitForEditor(korvane);
+    await chooseInStatusMenu(korvane, 1, "CRLF (Windows)");
+    await waitForStatus(korvane, "UTF-8 | CRLF");
+    await waitForTitle(korvane, "* Untitled — korvane");
+  });
+});
+
 describe("a Shift_JIS file with CR LF line ends", () => {
   it("shows its text, is named in the status bar, and is saved without edits as the very same bytes", async () => {
     const { korvane, file } = await openFile("買い物.txt", shoppingNoteSjis);
