@@ -80,15 +80,19 @@ describe("saving", () => {
     expect(existsSync(join(korvane.configDir, "com.korvane.app", "settings.json"))).toBe(false);
   });
 
-  it("a file with CR LF line ends saved without edits is written with LF", async () => {
+  it("a file with CR LF line ends typed in and saved keeps CR LF, also on the typed line", async () => {
     const file = join(folder, "windows.txt");
     writeFileSync(file, "one\r\ntwo\r\nthree\r\n");
     const korvane = await start({ recentFiles: [file] });
     await openRecentEntry(korvane, "windows.txt");
     await waitForTitle(korvane, "windows.txt — korvane");
+    await korvane.browser.keys(["Control", "End"]);
+    await typeInEditor(korvane, "four\n");
     await pressCtrl(korvane, "s");
-    expect(await poll(() => readFileSync(file, "utf8") === "one\ntwo\nthree\n", 10_000)).toBe(true);
-    expect(windowTitle(korvane)).toBe("windows.txt — korvane");
+    expect(await poll(() => readFileSync(file, "utf8") === "one\r\ntwo\r\nthree\r\nfour\r\n", 10_000)).toBe(
+      true,
+    );
+    await waitForTitle(korvane, "windows.txt — korvane");
   });
 
   it("a save that fails shows the error box and keeps the * and the Save button's unsaved colour", async () => {
@@ -160,14 +164,18 @@ describe("opening", () => {
   });
 
   it("a file that cannot be read shows the error box and changes nothing", async () => {
-    const bad = join(folder, "latin1.txt");
-    writeFileSync(bad, Buffer.from([0x63, 0x61, 0x66, 0xe9]));
+    // Every byte value four times over: not UTF-8, and nothing the encoding guess names.
+    const bad = join(folder, "binary.dat");
+    writeFileSync(bad, Buffer.from(Array.from({ length: 1024 }, (_, index) => index % 256)));
     const korvane = await start({ recentFiles: [bad] });
     await typeInEditor(korvane, "mine");
     await pressCtrl(korvane, "o");
     await answerQuestion(korvane, true);
     await chooseInOpenDialog(korvane, bad);
-    await dismissErrorBox(korvane, "Failed to open file:\nstream did not contain valid UTF-8");
+    await dismissErrorBox(
+      korvane,
+      "Failed to open file:\nNot a text file in an encoding korvane reads (binary data or an unknown encoding)",
+    );
     expect(windowTitle(korvane)).toBe("* Untitled — korvane");
     expect(await editorText(korvane)).toBe("mine");
     expect(await recentFiles(korvane)).toEqual([bad]);

@@ -1,6 +1,7 @@
 // The editor as a user sees it, captured from the test display with the compositor's own
 // drawing (rounded corners and translucency over the desktop): a dark and a light theme with a
-// file open, the recent-files dropdown open, and files dragged over the window. The pictures go
+// file open, the recent-files dropdown open, files dragged over the window, and the status bar's
+// list of encodings to reopen a Shift_JIS file with. The pictures go
 // to tests/e2e/.artifacts as window-*.png; docs/screenshot-*.png are copies of them.
 
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -9,9 +10,17 @@ import { dirname, join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { buildDragSource, dragOver } from "../support/dragSource";
+import { shoppingNoteSjis } from "../support/encodedTexts";
 import { launchKorvane, type Korvane } from "../support/korvane";
 import { buildWindowShooter, shootWindow } from "../support/windowShot";
-import { button, openRecentEntry, waitForEditor, waitForTitle, writeSettings } from "../support/workspace";
+import {
+  button,
+  clickOnScreen,
+  openRecentEntry,
+  waitForEditor,
+  waitForTitle,
+  writeSettings,
+} from "../support/workspace";
 
 const sample = `// Greets everyone on the list, one line each.
 import { readFile } from "node:fs/promises";
@@ -123,5 +132,25 @@ describe("screens of the editor", () => {
     } finally {
       await drag.end();
     }
+  });
+
+  it("the status bar's list of encodings to reopen a file with", async () => {
+    const file = join(folder, "notes", "買い物.txt");
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, shoppingNoteSjis);
+    const configDir = join(folder, "config-encoding");
+    writeSettings(configDir, { theme: "dark", recentFiles: [file] });
+    const korvane = (app = await launchKorvane({ configDir }));
+    await waitForEditor(korvane);
+    await openRecentEntry(korvane, "買い物.txt");
+    await waitForTitle(korvane, "買い物.txt — korvane");
+    await clickOnScreen(korvane, ".statusbar > button");
+    await korvane.browser.$("[role=menu]").waitForExist({ timeout: 5000 });
+    await clickOnScreen(korvane, "[role=menu] .label", "Reopen with encoding…");
+    await korvane.browser.$("[role=menu][aria-label='Reopen with encoding']").waitForExist({ timeout: 5000 });
+    expect(
+      await korvane.browser.execute(() => document.activeElement?.querySelector(".label")?.textContent),
+    ).toBe("Shift_JIS");
+    shoot(korvane, "window-statusbar-encoding.png");
   });
 });

@@ -27,16 +27,23 @@ export function windowGeometry(windowId: string): { x: number; y: number; width:
 }
 
 /**
- * Clicks the middle of the element that `selector` finds with the real pointer, as a user does.
- * Unlike a WebDriver click it does not wait for the page to answer, so it suits buttons that
- * minimise or end the window.
+ * Clicks the middle of the element that `selector` finds (the first whose text is `text`, when
+ * given) with the real pointer, as a user does. Unlike a WebDriver click it does not wait for the
+ * page to answer, so it suits buttons that minimise or end the window.
  */
-export async function clickOnScreen(app: Korvane, selector: string): Promise<void> {
-  const middle = await app.browser.execute((css: string) => {
-    const rect = document.querySelector(css)?.getBoundingClientRect();
-    return rect ? { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 } : null;
-  }, selector);
-  expect(middle, `${selector} is on the page`).not.toBeNull();
+export async function clickOnScreen(app: Korvane, selector: string, text?: string): Promise<void> {
+  const middle = await app.browser.execute(
+    (css: string, wanted: string | null) => {
+      const found = [...document.querySelectorAll(css)].find(
+        (element) => wanted === null || element.textContent?.trim() === wanted,
+      );
+      const rect = found?.getBoundingClientRect();
+      return rect ? { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 } : null;
+    },
+    selector,
+    text ?? null,
+  );
+  expect(middle, `${selector} ${text ?? ""} is on the page`).not.toBeNull();
   const window = windowGeometry(app.windowId);
   const x = String(Math.round(window.x + middle!.x));
   const y = String(Math.round(window.y + middle!.y));

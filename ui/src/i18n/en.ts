@@ -24,6 +24,9 @@ export const en = {
     saveError: "Failed to save file:\n{error}",
     filterText: "Text files",
     filterAll: "All files",
+    unencodable:
+      "The character “{character}” ({code}) at line {line}, column {column} cannot be saved in {encoding}. Nothing was written.",
+    saveAsUtf8: "Save as UTF-8 instead?",
   },
   editor: {
     dropHint: "Drop a file to open",
@@ -35,6 +38,18 @@ export const en = {
     chars: "{count} chars",
     opening: "Opening…",
     saving: "Saving…",
+    encodingButton: "Encoding: reopen or save with another",
+    encodingMenu: "Encoding",
+    reopenWithEncoding: "Reopen with encoding…",
+    saveWithEncoding: "Save with encoding…",
+    reopenMenu: "Reopen with encoding",
+    saveMenu: "Save with encoding",
+    lineEndButton: "Line end: choose the one to save with",
+    lineEndMenu: "Line end",
+    lineEndLF: "LF (Linux, macOS)",
+    lineEndCRLF: "CRLF (Windows)",
+    lineEndCR: "CR (classic Mac OS)",
+    mixedLineEnds: "Mixed → {lineEnding}",
   },
   theme: {
     editorTitle: "Theme Editor",

@@ -26,6 +26,9 @@ export const ja: MessageShape<typeof en> = {
     saveError: "ファイルを保存できませんでした:\n{error}",
     filterText: "テキストファイル",
     filterAll: "すべてのファイル",
+    unencodable:
+      "{line} 行 {column} 列の文字「{character}」({code}) は {encoding} で保存できません。ファイルには何も書き込んでいません。",
+    saveAsUtf8: "代わりに UTF-8 で保存しますか？",
   },
   editor: {
     dropHint: "ファイルをドロップして開く",
@@ -37,6 +40,18 @@ export const ja: MessageShape<typeof en> = {
     chars: "{count} 文字",
     opening: "開いています…",
     saving: "保存しています…",
+    encodingButton: "文字コード: 別の文字コードで開き直す・保存する",
+    encodingMenu: "文字コード",
+    reopenWithEncoding: "文字コードを指定して開き直す…",
+    saveWithEncoding: "文字コードを指定して保存…",
+    reopenMenu: "文字コードを指定して開き直す",
+    saveMenu: "文字コードを指定して保存",
+    lineEndButton: "改行コード: 保存に使う改行コードを選ぶ",
+    lineEndMenu: "改行コード",
+    lineEndLF: "LF (Linux, macOS)",
+    lineEndCRLF: "CRLF (Windows)",
+    lineEndCR: "CR (旧 Mac OS)",
+    mixedLineEnds: "混在 → {lineEnding}",
   },
   theme: {
     editorTitle: "テーマエディタ",

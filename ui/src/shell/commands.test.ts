@@ -17,6 +17,15 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
       return callCommand(command, { filename: "a.json" });
     case "write_file":
       return callCommand(command, { path: "/a.txt", content: "x" });
+    case "open_document":
+      return callCommand(command, { path: "/a.txt" });
+    case "save_document":
+      return callCommand(command, {
+        path: "/a.txt",
+        content: "x",
+        encoding: "Shift_JIS",
+        lineEnding: "CRLF",
+      });
     case "get_settings":
     case "get_config_dir":
     case "list_system_fonts":
@@ -33,6 +42,17 @@ describe("the answers the page takes", () => {
   it.each<[CommandName, unknown, unknown]>([
     ["read_file", "line 1\r\nline 2", "line 1\r\nline 2"],
     ["read_file", "", ""],
+    [
+      "open_document",
+      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, extra: 1 },
+      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true },
+    ],
+    ["save_document", null, null],
+    [
+      "save_document",
+      { unencodable: { character: "😀", line: 3, column: 12 } },
+      { character: "😀", line: 3, column: 12 },
+    ],
     ["load_custom_theme", '{"version":1}', '{"version":1}'],
     ["get_config_dir", "/home/me/.config/com.korvane.app", "/home/me/.config/com.korvane.app"],
     ["list_system_fonts", ["Mono", "Sans"], ["Mono", "Sans"]],
@@ -57,6 +77,24 @@ describe("the answers the page refuses", () => {
   it.each<[CommandName, unknown, string]>([
     ["read_file", 5, "the answer to read_file is of type number, not text"],
     ["read_file", null, "the answer to read_file is null, not text"],
+    ...[
+      { text: "a", encoding: "Latin-9", lineEnding: "LF", mixedLineEnds: false },
+      { text: "a", encoding: "UTF-8", lineEnding: "\n", mixedLineEnds: false },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF" },
+      { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false },
+    ].map((answer): [CommandName, unknown, string] => [
+      "open_document",
+      answer,
+      "the answer to open_document is of type object, not an opened document",
+    ]),
+    ["open_document", "text", "the answer to open_document is of type string, not an opened document"],
+    ...[{ unencodable: { character: "é", line: 1 } }, { unencodable: null }, {}].map(
+      (answer): [CommandName, unknown, string] => [
+        "save_document",
+        answer,
+        "the answer to save_document is of type object, not null or an unencodable character",
+      ],
+    ),
     ["load_custom_theme", { version: 1 }, "the answer to load_custom_theme is of type object, not text"],
     ["get_config_dir", ["/home"], "the answer to get_config_dir is an array, not text"],
     ["list_system_fonts", "Mono", "the answer to list_system_fonts is of type string, not a list"],

@@ -10,10 +10,66 @@ export interface KeptDocument {
   content: string;
 }
 
+/** The encodings a document can be read and written in, in the order the page lists them. */
+export const encodingNames = [
+  "UTF-8",
+  "UTF-8 BOM",
+  "UTF-16 LE",
+  "UTF-16 BE",
+  "UTF-32 LE",
+  "UTF-32 BE",
+  "Shift_JIS",
+  "EUC-JP",
+  "ISO-2022-JP",
+  "GB18030",
+  "Big5",
+  "EUC-KR",
+  "Windows-1250",
+  "Windows-1251",
+  "Windows-1252",
+  "ISO-8859-1",
+  "ISO-8859-2",
+  "ISO-8859-5",
+  "ISO-8859-7",
+  "ISO-8859-9",
+  "ISO-8859-15",
+  "KOI8-R",
+] as const;
+
+/** An encoding's name, as the host reads and writes it. */
+export type EncodingName = (typeof encodingNames)[number];
+
+/** The line ends a document can be written with. */
+export const lineEndings = ["LF", "CRLF", "CR"] as const;
+
+/** A line end's name. */
+export type LineEnding = (typeof lineEndings)[number];
+
+/** A file read as a document: its text (line ends as in the file), its encoding and its line ends. */
+export interface OpenedDocument {
+  text: string;
+  encoding: EncodingName;
+  /** The most frequent line end of the file; LF when it has none. */
+  lineEnding: LineEnding;
+  /** Whether the file holds more than one kind of line end. */
+  mixedLineEnds: boolean;
+}
+
+/** The first character a save could not write in the chosen encoding; 1-based line and column. */
+export interface UnencodableCharacter {
+  character: string;
+  line: number;
+  column: number;
+}
+
 /** The arguments of each command, as the parameter list after its name. */
 type CommandParameters = {
   read_file: [args: { path: string }];
   write_file: [args: { path: string; content: string }];
+  /** Without an encoding the host finds it out. */
+  open_document: [args: { path: string; encoding?: EncodingName }];
+  /** `content` holds LF line breaks only; each becomes `lineEnding`. */
+  save_document: [args: { path: string; content: string; encoding: EncodingName; lineEnding: LineEnding }];
   get_settings: [];
   save_settings: [args: { settings: Record<string, unknown> }];
   get_config_dir: [];
@@ -56,18 +112,56 @@ const done: AnswerCheck<void> = () => undefined;
 /** The stored settings go to the settings rules as they came, which read them field by field. */
 const storedSettings: AnswerCheck<unknown> = (answer) => answer;
 
+/** Whether `value` is an object (not null, not an array); its members are then readable by name. */
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+const isOneOf = <T extends string>(names: readonly T[], value: unknown): value is T =>
+  (names as readonly unknown[]).includes(value);
+
 const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
   if (answer === null) return null;
-  if (typeof answer === "object" && !Array.isArray(answer)) {
-    const { path, content } = answer as Record<string, unknown>;
+  if (isRecord(answer)) {
+    const { path, content } = answer;
     if ((path === null || typeof path === "string") && typeof content === "string") return { path, content };
   }
   throw unexpected(command, answer, "a kept document or null");
 };
 
+const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
+  if (isRecord(answer)) {
+    const { text, encoding, lineEnding, mixedLineEnds } = answer;
+    if (
+      typeof text === "string" &&
+      isOneOf(encodingNames, encoding) &&
+      isOneOf(lineEndings, lineEnding) &&
+      typeof mixedLineEnds === "boolean"
+    ) {
+      return { text, encoding, lineEnding, mixedLineEnds };
+    }
+  }
+  throw unexpected(command, answer, "an opened document");
+};
+
+/** Null when the document was written; the character that stopped it when nothing was. */
+const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) => {
+  if (answer === null) return null;
+  const refused = isRecord(answer) ? answer.unencodable : undefined;
+  if (isRecord(refused)) {
+    const { character, line, column } = refused;
+    if (typeof character === "string" && Number.isInteger(line) && Number.isInteger(column)) {
+      return { character, line: line as number, column: column as number };
+    }
+  }
+  throw unexpected(command, answer, "null or an unencodable character");
+};
+
 const answerChecks = {
   read_file: text,
   write_file: done,
+  open_document: openedDocument,
+  save_document: saveOutcome,
   get_settings: storedSettings,
   save_settings: done,
   get_config_dir: text,

@@ -23,11 +23,17 @@ beforeEach(() => {
     switch (call.cmd) {
       case "get_settings":
         return stored;
-      case "read_file":
-        return files.get(call.args.path as string) ?? Promise.reject(new Error("No such file"));
-      case "write_file":
-        files.set(call.args.path as string, call.args.content as string);
+      case "open_document": {
+        const text = files.get(call.args.path as string);
+        if (text === undefined) return Promise.reject(new Error("No such file"));
+        const lineEnding = text.includes("\r\n") ? "CRLF" : "LF";
+        return { text, encoding: "UTF-8", lineEnding, mixedLineEnds: false };
+      }
+      case "save_document": {
+        const lineEnd = call.args.lineEnding === "CRLF" ? "\r\n" : "\n";
+        files.set(call.args.path as string, (call.args.content as string).replaceAll("\n", lineEnd));
         return null;
+      }
       case "shell:dialog.save":
         return saveAnswers.shift() ?? null;
       case "shell:dialog.ask":
@@ -69,7 +75,10 @@ const toolbarButton = (label: string) =>
   [...target.querySelectorAll<HTMLButtonElement>(".toolbar button")].find(
     (button) => button.textContent?.trim() === label,
   );
-const statusItems = () => [...target.querySelectorAll(".statusbar span")].map((span) => span.textContent);
+const statusItems = () =>
+  [...target.querySelectorAll(".statusbar > span, .statusbar > button")].map((item) =>
+    item.textContent?.trim(),
+  );
 
 describe("the workspace page", () => {
   it("lays out title bar, toolbar, editor and status bar, with the settings and help buttons", async () => {
@@ -133,7 +142,7 @@ describe("the workspace page", () => {
     expect(statusItems()[4]).toBe(shown);
   });
 
-  it("saves a CR LF file opened and saved without edits with LF line ends", async () => {
+  it("saves a CR LF file opened and saved without edits with its CR LF line ends, from the view's LF text", async () => {
     files.set("/w/crlf.txt", "one\r\ntwo\r\n");
     stored = { recentFiles: ["/w/crlf.txt"] };
     await showPage();
@@ -142,7 +151,9 @@ describe("the workspace page", () => {
     target.querySelector<HTMLButtonElement>(".recent-dropdown .entry")?.click();
     await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));
-    await vi.waitFor(() => expect(files.get("/w/crlf.txt")).toBe("one\ntwo\n"));
+    await vi.waitFor(() => expect(calls.some((call) => call.cmd === "save_document")).toBe(true));
+    expect(calls.find((call) => call.cmd === "save_document")?.args.content).toBe("one\ntwo\n");
+    expect(files.get("/w/crlf.txt")).toBe("one\r\ntwo\r\n");
   });
 
   it("starts the status figures afresh for an opened file and for New, whatever the last view showed", async () => {
@@ -207,7 +218,7 @@ describe("the workspace page", () => {
     layer?.click();
     flushSync();
     expect(target.querySelector(".recent-dropdown")).toBeNull();
-    expect(calls.filter((call) => call.cmd === "read_file")).toEqual([]);
+    expect(calls.filter((call) => call.cmd === "open_document")).toEqual([]);
   });
 
   it("says so when there are no recent files", async () => {
@@ -303,7 +314,9 @@ describe("the help panel in the page", () => {
     close.focus();
     pressKey(close, { key: "s", ctrlKey: true });
     await settle();
-    expect(calls.filter((call) => call.cmd === "shell:dialog.save" || call.cmd === "write_file")).toEqual([]);
+    expect(calls.filter((call) => call.cmd === "shell:dialog.save" || call.cmd === "save_document")).toEqual(
+      [],
+    );
     pressKey(close, { key: "Escape" });
     flushSync();
     expect(helpDialog()).toBeNull();

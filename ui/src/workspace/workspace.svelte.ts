@@ -23,7 +23,13 @@ import {
   type PanelSettings,
   type SettingReports,
 } from "../settings/settings";
-import { callCommand } from "../shell/commands";
+import {
+  callCommand,
+  type EncodingName,
+  type LineEnding,
+  type OpenedDocument,
+  type UnencodableCharacter,
+} from "../shell/commands";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
 import {
@@ -59,6 +65,12 @@ export interface PanelAvailability {
   help: boolean;
 }
 
+/** How a document's text is kept in its file. */
+type DocumentFormat = Pick<OpenedDocument, "encoding" | "lineEnding" | "mixedLineEnds">;
+
+/** A new document, and one whose format is not known (text kept from before a reload), is UTF-8 with LF. */
+const newDocumentFormat: DocumentFormat = { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false };
+
 /** The title of every question the workspace asks. */
 const questionTitle = "korvane";
 
@@ -78,6 +90,12 @@ export class Workspace {
   content: string = $state.raw("");
   /** Set by every edit; cleared by New, by a successful Open and by a write of the current text. */
   isDirty = $state(false);
+  /** The encoding the document was read in and is saved in. */
+  encoding: EncodingName = $state("UTF-8");
+  /** The line end every line break is saved with. */
+  lineEnding: LineEnding = $state("LF");
+  /** Whether the file held more than one kind of line end when it was read; cleared by its first save. */
+  mixedLineEnds = $state(false);
   /** Bumped by New and Open; each value is a new editor view. */
   editorKey = $state(0);
   cursorLine = $state(1);
@@ -281,18 +299,25 @@ export class Workspace {
   }
 
   async #askYes(key: string): Promise<boolean> {
+    return this.#askYesTo(this.#text(key));
+  }
+
+  async #askYesTo(question: string): Promise<boolean> {
     try {
-      return await ask(this.#text(key), { title: questionTitle, kind: "warning" });
+      return await ask(question, { title: questionTitle, kind: "warning" });
     } catch {
       return false;
     }
   }
 
-  #replaceDocument(path: string | null, text: string): void {
+  #replaceDocument(path: string | null, text: string, format: DocumentFormat = newDocumentFormat): void {
     this.#version++;
     this.filePath = path;
     this.content = text;
     this.isDirty = false;
+    this.encoding = format.encoding;
+    this.lineEnding = format.lineEnding;
+    this.mixedLineEnds = format.mixedLineEnds;
     // The new view reports nothing until the user moves or types: the status bar starts from its
     // cursor at the start and its length, which counts a CR LF pair as one line break.
     this.handleCursor(1, 1, text.length - countCrLf(text));
@@ -343,13 +368,28 @@ export class Workspace {
    * meanwhile, the unsaved-changes question is asked again before those edits are replaced.
    */
   async openPath(path: string): Promise<void> {
+    await this.#open(path);
+  }
+
+  /**
+   * Reads the document's file again as `encoding`, after the unsaved-changes question; a file
+   * that is not valid in it shows the error and the document stays as it was.
+   */
+  async reopenWithEncoding(encoding: EncodingName): Promise<void> {
+    const path = this.filePath;
+    if (path === null || !(await this.confirmDiscard())) return;
+    await this.#open(path, encoding);
+  }
+
+  /** Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds. */
+  async #open(path: string, encoding?: EncodingName): Promise<void> {
     const version = this.#version;
     const done = this.progress.begin("opening");
     // The syntax mode loads while the file is read, so the view is built once, in its mode.
     const mode = loadLanguageMode(languageFromPath(path)).catch(() => undefined);
-    let text: string;
+    let opened: OpenedDocument;
     try {
-      text = await callCommand("read_file", { path });
+      opened = await callCommand("open_document", encoding ? { path, encoding } : { path });
       await mode;
     } catch (error) {
       done();
@@ -360,7 +400,7 @@ export class Workspace {
       done();
       if (!(await this.confirmDiscard())) return;
     }
-    this.#replaceDocument(path, text);
+    this.#replaceDocument(path, opened.text, opened);
     this.#unsavedText.forget();
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
@@ -385,8 +425,21 @@ export class Workspace {
     else await this.writeDocument(this.filePath);
   }
 
+  /** Saves in `encoding` (through Save As when untitled); once written, it is the document's encoding. */
+  async saveWithEncoding(encoding: EncodingName): Promise<void> {
+    if (this.filePath === null) await this.saveDocumentAs(encoding);
+    else await this.writeDocument(this.filePath, encoding);
+  }
+
+  /** A line end chosen for the document: a different one is an unsaved change, written by the next save. */
+  setLineEnding(lineEnding: LineEnding): void {
+    if (lineEnding === this.lineEnding) return;
+    this.lineEnding = lineEnding;
+    this.handleEdit();
+  }
+
   /** Save As: the save dialog, then a write; only a successful write renames the document. */
-  async saveDocumentAs(): Promise<void> {
+  async saveDocumentAs(encoding: EncodingName = this.encoding): Promise<void> {
     let path: string | null;
     try {
       path = await save({
@@ -401,31 +454,65 @@ export class Workspace {
     if (typeof path !== "string") return;
     const editorKey = this.editorKey;
     // A document opened while the write ran keeps its own name.
-    if ((await this.writeDocument(path)) && this.editorKey === editorKey) this.filePath = path;
+    if ((await this.writeDocument(path, encoding)) && this.editorKey === editorKey) this.filePath = path;
   }
 
   /**
-   * Writes the editor view's text to `path`. Success clears the dirty flag unless the document
-   * changed while the write ran (those edits are not on disk yet); failure shows the error and
-   * leaves everything as it was. Answers whether the write succeeded.
+   * Writes the editor view's text to `path` in `encoding` with the document's line end. Success
+   * makes `encoding` the document's and clears the dirty flag unless the document changed while
+   * the write ran (those edits are not on disk yet); failure shows the error and leaves everything
+   * as it was. A character the encoding cannot hold writes nothing and offers UTF-8 instead.
+   * Answers whether the text was written.
    */
-  async writeDocument(path: string): Promise<boolean> {
+  async writeDocument(path: string, encoding: EncodingName = this.encoding): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
+    const editorKey = this.editorKey;
     const done = this.progress.begin("saving");
+    let refused: UnencodableCharacter | null;
     try {
-      await callCommand("write_file", { path, content: text });
+      refused = await callCommand("save_document", {
+        path,
+        content: text,
+        encoding,
+        lineEnding: this.lineEnding,
+      });
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
     } finally {
       done();
     }
+    if (refused) return this.#offerUtf8(path, refused, encoding);
+    // A document opened while the write ran keeps the encoding it was read in.
+    if (this.editorKey === editorKey) {
+      this.encoding = encoding;
+      this.mixedLineEnds = false;
+    }
     if (this.#version === version) {
       this.isDirty = false;
       this.#unsavedText.forget();
     }
     return true;
+  }
+
+  /**
+   * Says which character stopped a save in `encoding` and where; unless that was UTF-8 already,
+   * asks whether to save as UTF-8 instead and does so on Yes. Answers whether the text was written.
+   */
+  async #offerUtf8(path: string, refused: UnencodableCharacter, encoding: EncodingName): Promise<boolean> {
+    const codePoint = refused.character.codePointAt(0) ?? 0;
+    const why = this.#text("dialog.unencodable", {
+      ...refused,
+      code: `U+${codePoint.toString(16).toUpperCase().padStart(4, "0")}`,
+      encoding,
+    });
+    if (encoding === "UTF-8") {
+      message(why);
+      return false;
+    }
+    const asked = `${why}\n\n${this.#text("dialog.saveAsUtf8")}`;
+    return (await this.#askYesTo(asked)) && this.writeDocument(path, "UTF-8");
   }
 
   /** A step of a file drag from another program; a drop opens the first file after the question. */

@@ -15,6 +15,10 @@ class FakeHost {
   files = new Map<string, string>();
   failingReads = new Map<string, string>();
   failingWrites = new Map<string, string>();
+  /** The encoding each file is in, as the host would find it; UTF-8 for those not named. */
+  encodings = new Map<string, string>();
+  /** Encodings no file here is valid in. */
+  invalidIn = new Set<string>();
   answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
   storedSettings: unknown = {};
   settingsFail = false;
@@ -44,18 +48,26 @@ class FakeHost {
       case "get_settings":
         if (this.settingsFail) throw new Error("no settings");
         return this.storedSettings;
-      case "read_file": {
+      case "open_document": {
         const path = args.path as string;
         const failure = this.failingReads.get(path);
         if (failure) throw new Error(failure);
         const text = this.files.get(path);
         if (text === undefined) throw new Error("No such file or directory (os error 2)");
-        return text;
+        const encoding = (args.encoding as string | undefined) ?? this.encodings.get(path) ?? "UTF-8";
+        if (this.invalidIn.has(encoding)) throw new Error(`The file is not valid ${encoding}`);
+        return { text, encoding, ...lineEndsOf(text) };
       }
-      case "write_file": {
+      case "save_document": {
         const failure = this.failingWrites.get(args.path as string);
         if (failure) throw new Error(failure);
-        this.files.set(args.path as string, args.content as string);
+        const content = args.content as string;
+        const encoding = args.encoding as string;
+        const refused = encoding.startsWith("UTF") ? null : firstBeyondBmp(content);
+        if (refused) return { unencodable: refused };
+        const lineEnd = { LF: "\n", CRLF: "\r\n", CR: "\r" }[args.lineEnding as string]!;
+        this.files.set(args.path as string, content.replaceAll("\n", lineEnd));
+        this.encodings.set(args.path as string, encoding);
         return null;
       }
       case "recover_unsaved_text":
@@ -89,6 +101,32 @@ class FakeHost {
   savedRecords(): Record<string, unknown>[] {
     return this.named("save_settings").map((call) => call.args.settings as Record<string, unknown>);
   }
+}
+
+/** The fake host's reading of a text's line ends: the most frequent kind (LF on a tie), and whether they mix. */
+function lineEndsOf(text: string): { lineEnding: string; mixedLineEnds: boolean } {
+  const counts = { LF: 0, CRLF: 0, CR: 0 };
+  for (const [end] of text.matchAll(/\r\n|\r|\n/g))
+    counts[end === "\n" ? "LF" : end === "\r" ? "CR" : "CRLF"]++;
+  const kinds = Object.entries(counts).filter(([, count]) => count > 0);
+  const [lineEnding] = kinds.reduce((best, kind) => (kind[1] > best[1] ? kind : best), ["LF", 0]);
+  return { lineEnding, mixedLineEnds: kinds.length > 1 };
+}
+
+/**
+ * The fake host's narrow encodings hold no character beyond the Basic Multilingual Plane: the
+ * first one, with its 1-based line and column counted in UTF-16 units.
+ */
+function firstBeyondBmp(content: string): { character: string; line: number; column: number } | null {
+  const at = content.search(/[\u{10000}-\u{10FFFF}]/u);
+  if (at === -1) return null;
+  const before = content.slice(0, at);
+  const line = before.split("\n").length;
+  return {
+    character: String.fromCodePoint(content.codePointAt(at)!),
+    line,
+    column: at - before.lastIndexOf("\n"),
+  };
 }
 
 /** An editor view stand-in holding its text as the real one would. */
@@ -379,7 +417,7 @@ describe("Open", () => {
   it("cancelled changes nothing", async () => {
     await started();
     await workspace.openDocument();
-    expect(host.named("read_file")).toEqual([]);
+    expect(host.named("open_document")).toEqual([]);
     expect(workspace.editorKey).toBe(0);
   });
 
@@ -403,12 +441,12 @@ describe("Open", () => {
   it("asks again when the document was edited while a large file was being read", async () => {
     host.files.set("/big.txt", "big");
     await started();
-    host.hold("read_file");
+    host.hold("open_document");
     const opening = workspace.openPath("/big.txt");
     await settle();
     type("typed while reading");
     host.answers.ask.push(false);
-    host.release("read_file");
+    host.release("open_document");
     await opening;
     expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
     expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual([null, true, 0]);
@@ -419,7 +457,7 @@ describe("Open", () => {
     await started();
     await workspace.openPath("/tmp/caf\uEFE9.txt");
     await idle();
-    expect(host.named("read_file")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
+    expect(host.named("open_document")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
     expect(host.lastTitle()).toBe("caf\uEFE9.txt — korvane");
   });
 });
@@ -442,7 +480,7 @@ describe("dialogs that fail", () => {
     await workspace.saveDocumentAs();
     expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/a.txt", true, 1]);
     expect(host.named("shell:window.destroy")).toEqual([]);
-    expect(host.named("write_file")).toEqual([]);
+    expect(host.named("save_document")).toEqual([]);
     expect(host.named("shell:dialog.message")).toEqual([]);
   });
 });
@@ -504,13 +542,13 @@ describe("progress of a long open or save", () => {
   it("shows Opening after the delay while the file is read, until the new view is shown", async () => {
     host.files.set("/big.txt", "a big text");
     await started();
-    const { running: opening } = await heldUntilSent("read_file", () => workspace.openPath("/big.txt"));
+    const { running: opening } = await heldUntilSent("open_document", () => workspace.openPath("/big.txt"));
     vi.advanceTimersByTime(progressDelayMs - 1);
     expect(workspace.progress.current).toBeNull();
     vi.advanceTimersByTime(1);
     expect(workspace.progress.current).toBe("opening");
 
-    host.release("read_file");
+    host.release("open_document");
     await opening;
     flushSync();
     // The text is in place; the progress goes with the frame that shows the new view.
@@ -521,10 +559,12 @@ describe("progress of a long open or save", () => {
 
   it("goes when the read fails, before the error is shown", async () => {
     await started();
-    const { running: opening } = await heldUntilSent("read_file", () => workspace.openPath("/missing.txt"));
+    const { running: opening } = await heldUntilSent("open_document", () =>
+      workspace.openPath("/missing.txt"),
+    );
     vi.advanceTimersByTime(progressDelayMs);
     expect(workspace.progress.current).toBe("opening");
-    host.release("read_file");
+    host.release("open_document");
     await opening;
     expect(workspace.progress.current).toBeNull();
     expect(host.boxes()).toEqual(["Failed to open file:\nNo such file or directory (os error 2)"]);
@@ -537,10 +577,10 @@ describe("progress of a long open or save", () => {
     await idle();
     expect(workspace.progress.current).toBeNull();
 
-    const { running: saving } = await heldUntilSent("write_file", () => workspace.writeDocument("/a.txt"));
+    const { running: saving } = await heldUntilSent("save_document", () => workspace.writeDocument("/a.txt"));
     vi.advanceTimersByTime(progressDelayMs);
     expect(workspace.progress.current).toBe("saving");
-    host.release("write_file");
+    host.release("save_document");
     expect(await saving).toBe(true);
     expect(workspace.progress.current).toBeNull();
   });
@@ -604,7 +644,7 @@ describe("Save", () => {
     await started();
     type("x");
     await workspace.saveDocumentAs();
-    expect(host.named("write_file")).toEqual([]);
+    expect(host.named("save_document")).toEqual([]);
     expect(workspace.isDirty).toBe(true);
   });
 
@@ -613,11 +653,11 @@ describe("Save", () => {
     await started();
     await workspace.openPath("/a.txt");
     type("first");
-    host.hold("write_file");
+    host.hold("save_document");
     const saving = workspace.saveDocument();
     await settle();
     type(" second");
-    host.release("write_file");
+    host.release("save_document");
     await saving;
     expect(host.files.get("/a.txt")).toBe("first");
     expect(workspace.isDirty).toBe(true);
@@ -632,7 +672,7 @@ describe("Save", () => {
     type("2");
     const second = workspace.saveDocument();
     await Promise.all([first, second]);
-    expect(host.named("write_file").map((call) => call.args.content)).toEqual(["1", "12"]);
+    expect(host.named("save_document").map((call) => call.args.content)).toEqual(["1", "12"]);
     expect(workspace.isDirty).toBe(false);
   });
 
@@ -641,15 +681,206 @@ describe("Save", () => {
     await started();
     type("draft");
     host.answers.save.push("/draft.txt");
-    host.hold("write_file");
+    host.hold("save_document");
     const saving = workspace.saveDocumentAs();
     await settle();
     host.answers.ask.push(true);
     await workspace.openPath("/other.txt");
-    host.release("write_file");
+    host.release("save_document");
     await saving;
     expect(host.files.get("/draft.txt")).toBe("draft");
     expect(workspace.filePath).toBe("/other.txt");
+  });
+});
+
+describe("the document's encoding and line end", () => {
+  /** The encoding, line end and mixed flag the workspace holds for the document. */
+  const format = () => [workspace.encoding, workspace.lineEnding, workspace.mixedLineEnds];
+
+  /** Opens `path`, holding `text` in `encoding`, with the view showing its lines joined by LF. */
+  async function opened(path: string, text: string, encoding = "UTF-8"): Promise<void> {
+    host.files.set(path, text);
+    host.encodings.set(path, encoding);
+    await workspace.openPath(path);
+    editor.text = text.replace(/\r\n?/g, "\n");
+  }
+
+  it("of a new document are UTF-8 and LF, also after New replaces an opened file", async () => {
+    await started();
+    expect(format()).toEqual(["UTF-8", "LF", false]);
+    await opened("/sjis.txt", "a\r\nb", "Shift_JIS");
+    expect(format()).toEqual(["Shift_JIS", "CRLF", false]);
+    await workspace.newDocument();
+    expect(format()).toEqual(["UTF-8", "LF", false]);
+  });
+
+  it("are kept from the open, and a save writes the view's LF text with them", async () => {
+    await started();
+    await opened("/win.txt", "one\r\ntwo\r\n", "Shift_JIS");
+    expect(host.named("open_document")[0]?.args).toEqual({ path: "/win.txt" });
+    await workspace.saveDocument();
+    expect(host.named("save_document")[0]?.args).toEqual({
+      path: "/win.txt",
+      content: "one\ntwo\n",
+      encoding: "Shift_JIS",
+      lineEnding: "CRLF",
+    });
+    expect(host.files.get("/win.txt")).toBe("one\r\ntwo\r\n");
+    expect(format()).toEqual(["Shift_JIS", "CRLF", false]);
+  });
+
+  it("of a file with mixed line ends take the most frequent one, and the first save makes them one kind", async () => {
+    await started();
+    await opened("/mixed.txt", "a\r\nb\r\nc\nd");
+    expect(format()).toEqual(["UTF-8", "CRLF", true]);
+    expect(workspace.isDirty).toBe(false);
+    await workspace.saveDocument();
+    expect(host.files.get("/mixed.txt")).toBe("a\r\nb\r\nc\r\nd");
+    expect(format()).toEqual(["UTF-8", "CRLF", false]);
+  });
+
+  it("a line end chosen that differs is an unsaved change the next save writes; the same one changes nothing", async () => {
+    await started();
+    await opened("/a.txt", "x\ny\n");
+    workspace.setLineEnding("LF");
+    expect(workspace.isDirty).toBe(false);
+    workspace.setLineEnding("CR");
+    await idle();
+    expect([workspace.lineEnding, workspace.isDirty, host.lastTitle()]).toEqual([
+      "CR",
+      true,
+      "* a.txt — korvane",
+    ]);
+    await workspace.saveDocument();
+    expect([host.files.get("/a.txt"), workspace.isDirty]).toEqual(["x\ry\r", false]);
+  });
+
+  describe("a character the encoding cannot hold", () => {
+    const question =
+      "The character “😀” (U+1F600) at line 2, column 3 cannot be saved in Shift_JIS. Nothing was written." +
+      "\n\nSave as UTF-8 instead?";
+
+    /** A Shift_JIS file with an emoji typed on its second line; `yes` answers the offer of UTF-8. */
+    async function typedEmoji(yes: boolean): Promise<void> {
+      await started();
+      await opened("/sjis.txt", "abc\r\n", "Shift_JIS");
+      type("de😀");
+      host.answers.ask.push(yes);
+    }
+
+    it("writes nothing, keeps the document unsaved in its encoding, and names the character on No", async () => {
+      await typedEmoji(false);
+      expect(await workspace.writeDocument("/sjis.txt")).toBe(false);
+      expect(host.boxes()).toEqual([question]);
+      expect(host.named("save_document")).toHaveLength(1);
+      expect(host.files.get("/sjis.txt")).toBe("abc\r\n");
+      expect([workspace.isDirty, workspace.encoding]).toEqual([true, "Shift_JIS"]);
+    });
+
+    it("is saved as UTF-8 on Yes, which becomes the document's encoding", async () => {
+      await typedEmoji(true);
+      await workspace.saveDocument();
+      expect(host.named("save_document").map((call) => call.args.encoding)).toEqual(["Shift_JIS", "UTF-8"]);
+      expect(host.files.get("/sjis.txt")).toBe("abc\r\nde😀");
+      expect([workspace.isDirty, ...format()]).toEqual([false, "UTF-8", "CRLF", false]);
+    });
+
+    it("in UTF-8 itself is only told, with nothing to offer", async () => {
+      await started();
+      const answer = host.answer.bind(host);
+      host.answer = async (call) =>
+        call.cmd === "save_document"
+          ? { unencodable: { character: "\u0000", line: 1, column: 1 } }
+          : answer(call);
+      type("x");
+      expect(await workspace.writeDocument("/a.txt")).toBe(false);
+      expect(host.boxes()).toEqual([
+        "The character “\u0000” (U+0000) at line 1, column 1 cannot be saved in UTF-8. Nothing was written.",
+      ]);
+      expect(host.named("shell:dialog.ask")).toEqual([]);
+    });
+  });
+
+  describe("reopened with another encoding", () => {
+    /** An edited Windows-1252 file reopened as ISO-8859-15; `yes` answers the unsaved-changes question. */
+    async function reopenedEdited(yes: boolean): Promise<void> {
+      await started();
+      await opened("/a.txt", "caf\u00e9", "Windows-1252");
+      type("!");
+      host.answers.ask.push(yes);
+      await workspace.reopenWithEncoding("ISO-8859-15");
+    }
+
+    it("asks first when edited, and No keeps everything", async () => {
+      await reopenedEdited(false);
+      expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
+      expect(host.named("open_document")).toHaveLength(1);
+      expect([workspace.isDirty, workspace.encoding]).toEqual([true, "Windows-1252"]);
+    });
+
+    it("reads the file again in that encoding on Yes, as a clean document in a new view", async () => {
+      await reopenedEdited(true);
+      expect(host.named("open_document").at(-1)?.args).toEqual({ path: "/a.txt", encoding: "ISO-8859-15" });
+      expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
+        "/a.txt",
+        "caf\u00e9",
+        false,
+        2,
+      ]);
+      expect(workspace.encoding).toBe("ISO-8859-15");
+    });
+
+    it("that the file is not valid in shows the error and keeps the document", async () => {
+      host.invalidIn.add("UTF-16 LE");
+      await started();
+      await opened("/a.txt", "text", "Windows-1252");
+      await workspace.reopenWithEncoding("UTF-16 LE");
+      expect(host.boxes()).toEqual(["Failed to open file:\nThe file is not valid UTF-16 LE"]);
+      expect([workspace.filePath, workspace.encoding, workspace.editorKey]).toEqual([
+        "/a.txt",
+        "Windows-1252",
+        1,
+      ]);
+    });
+
+    it("does nothing for an untitled document", async () => {
+      await started();
+      await workspace.reopenWithEncoding("Shift_JIS");
+      expect(host.named("open_document")).toEqual([]);
+    });
+  });
+
+  describe("saved with another encoding", () => {
+    it("writes the file in it, which becomes the document's encoding", async () => {
+      await started();
+      await opened("/a.txt", "text\n");
+      await workspace.saveWithEncoding("EUC-KR");
+      expect(host.named("save_document").at(-1)?.args).toMatchObject({ path: "/a.txt", encoding: "EUC-KR" });
+      expect([workspace.encoding, host.encodings.get("/a.txt")]).toEqual(["EUC-KR", "EUC-KR"]);
+    });
+
+    it("of an untitled document asks where first; cancelled, nothing changes", async () => {
+      await started();
+      type("draft");
+      await workspace.saveWithEncoding("Big5");
+      expect([workspace.encoding, host.named("save_document")]).toEqual(["UTF-8", []]);
+      host.answers.save.push("/d.txt");
+      await workspace.saveWithEncoding("Big5");
+      expect([workspace.filePath, workspace.encoding, host.files.get("/d.txt")]).toEqual([
+        "/d.txt",
+        "Big5",
+        "draft",
+      ]);
+    });
+
+    it("that fails keeps the encoding the document had", async () => {
+      host.failingWrites.set("/a.txt", "Permission denied (os error 13)");
+      await started();
+      await opened("/a.txt", "text");
+      await workspace.saveWithEncoding("KOI8-R");
+      expect(host.boxes()).toEqual(["Failed to save file:\nPermission denied (os error 13)"]);
+      expect(workspace.encoding).toBe("UTF-8");
+    });
   });
 });
 
@@ -667,7 +898,7 @@ describe("files dropped on the window", () => {
     emitNativeEvent("drag-drop", { type: "drop", paths: ["/d/1.txt", "/d/2.txt", "/d/3.txt"] });
     expect(workspace.isDragOver).toBe(false);
     await idle();
-    expect(host.named("read_file").map((call) => call.args.path)).toEqual(["/d/1.txt"]);
+    expect(host.named("open_document").map((call) => call.args.path)).toEqual(["/d/1.txt"]);
     expect(workspace.filePath).toBe("/d/1.txt");
   });
 
@@ -678,7 +909,7 @@ describe("files dropped on the window", () => {
     emitNativeEvent("drag-drop", { type: "drop", paths: ["/d/1.txt"] });
     await idle();
     expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
-    expect(host.named("read_file")).toEqual([]);
+    expect(host.named("open_document")).toEqual([]);
     expect(workspace.isDirty).toBe(true);
   });
 
@@ -686,7 +917,7 @@ describe("files dropped on the window", () => {
     await started();
     emitNativeEvent("drag-drop", { type: "drop", paths: [] });
     await idle();
-    expect(host.named("read_file")).toEqual([]);
+    expect(host.named("open_document")).toEqual([]);
   });
 });
 
