@@ -23,6 +23,7 @@ import {
   type PanelSettings,
   type SettingReports,
 } from "../settings/settings";
+import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import { callCommand } from "../shell/commands";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
@@ -406,15 +407,16 @@ export class Workspace {
 
   /**
    * Writes the editor view's text to `path`. Success clears the dirty flag unless the document
-   * changed while the write ran (those edits are not on disk yet); failure shows the error and
-   * leaves everything as it was. Answers whether the write succeeded.
+   * changed while the write ran (those edits are not on disk yet); failure, or no answer within
+   * the bound for the text's length, shows the error and leaves everything as it was. Answers
+   * whether the write succeeded.
    */
   async writeDocument(path: string): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
     const done = this.progress.begin("saving");
     try {
-      await callCommand("write_file", { path, content: text });
+      await answerWithin(callCommand("write_file", { path, content: text }), textAnswerBoundMs(text.length));
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
