@@ -7,9 +7,10 @@
 export const baseAnswerBoundMs = 30_000;
 
 /**
- * The part of a bound per million characters of text a call carries. A 256 MiB save took 14 s
- * end to end on a quiet machine and about 30 s on a loaded one, 0.05–0.12 s per million
- * characters; one second per million is ten times that, so a slow but live save is never cut.
+ * The part of a bound per million characters of text a call carries. Measured in the real window
+ * (bench/main-loop-gaps.mjs), a 256 MiB save took 14 s on a quiet machine and 60 s on two cores
+ * under a load of 10 or more, 0.05–0.22 s per million characters: one second per million, with
+ * the base, is five times the slowest save measured, so a slow but live save is never cut.
  */
 export const answerBoundMsPerMillionCharacters = 1_000;
 
