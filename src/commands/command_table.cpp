@@ -139,6 +139,8 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"load_custom_theme", decoded(load_custom_theme, identifier{}, text{"filename"})},
       {"save_custom_theme", decoded(save_custom_theme, identifier{}, text{"filename"}, text{"content"})},
       {"delete_custom_theme", decoded(delete_custom_theme, identifier{}, text{"filename"})},
+      {"import_theme_file", decoded(import_theme_file, text{"path"})},
+      {"export_theme_file", decoded(export_theme_file, identifier{}, text{"path"}, text{"content"})},
       {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"})},
       {"recover_unsaved_text", decoded(recover_unsaved_text, unsaved_store{})},
       {"forget_unsaved_text", decoded(forget_unsaved_text, unsaved_store{})},

@@ -11,9 +11,9 @@
 
 namespace korvane::commands {
 
-/// The largest document `read_file` opens. Measured through the real bridge into the
-/// page, 256 MiB arrives in 2 to 4 s whatever the characters, 512 MiB in about 10 s
-/// and 1 GiB not at all; the bound keeps a wide margin below what works.
+/// The largest document `read_file` opens: what still arrives whole through the
+/// bridge into the page (1 GiB never does). Near the bound an open takes tens of
+/// seconds and stalls the window for seconds; docs/commands.md has the figures.
 inline constexpr std::uint64_t document_size_limit = std::uint64_t{256} * 1024 * 1024;
 
 /// `read_file`: the whole UTF-8 text of the regular file at `path`, exactly as

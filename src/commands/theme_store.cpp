@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/config_dir.hpp"
+#include "commands/file_commands.hpp"
 #include "commands/json_check.hpp"
 #include "files/file_system.hpp"
 #include "files/utf8.hpp"
@@ -41,6 +42,32 @@ std::expected<std::filesystem::path, std::string> checked_theme_path(std::string
     return std::unexpected(std::move(folder.error()));
   }
   return theme_file_path(*folder, name);
+}
+
+// The text of the theme file at `path`: a regular file of at most the small files'
+// bound, in UTF-8.
+shell::command_result read_theme_text(const std::filesystem::path& path) {
+  auto bytes = files::read_whole_file(path, files::small_file_size_limit);
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  if (!files::is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string(files::invalid_utf8_text));
+  }
+  return nlohmann::json(std::move(*bytes));
+}
+
+// Refuses what a load would refuse, before anything is written: content beyond the
+// bound a theme file is read with, with the text the load gives; then text that is
+// not well-formed JSON.
+std::expected<void, std::string> check_theme_content(std::string_view content) {
+  if (content.size() > files::small_file_size_limit) {
+    return std::unexpected(files::too_large_text(files::small_file_size_limit));
+  }
+  if (auto error = json_syntax_error(content)) {
+    return std::unexpected("Invalid theme JSON: " + *error);
+  }
+  return {};
 }
 
 } // namespace
@@ -105,14 +132,7 @@ shell::command_result load_custom_theme(std::string_view identifier, const std::
   if (!path) {
     return std::unexpected(path.error());
   }
-  auto bytes = files::read_whole_file(*path, files::small_file_size_limit);
-  if (!bytes) {
-    return std::unexpected(std::move(bytes.error()));
-  }
-  if (!files::is_valid_utf8(*bytes)) {
-    return std::unexpected(std::string(files::invalid_utf8_text));
-  }
-  return nlohmann::json(std::move(*bytes));
+  return read_theme_text(*path);
 }
 
 shell::command_result save_custom_theme(std::string_view identifier, const std::string& filename,
@@ -132,13 +152,29 @@ shell::command_result save_custom_theme(std::string_view identifier, const std::
   if (!path) {
     return std::unexpected(path.error());
   }
-  if (auto error = json_syntax_error(content)) {
-    return std::unexpected("Invalid theme JSON: " + *error);
+  if (auto valid = check_theme_content(content); !valid) {
+    return std::unexpected(std::move(valid.error()));
   }
   if (auto written = files::write_file_safely(*path, content, kept_copy_folder(identifier)); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return nullptr;
+}
+
+shell::command_result import_theme_file(const std::string& path) {
+  auto source = files::document_path(path);
+  if (!source) {
+    return std::unexpected(std::move(source.error()));
+  }
+  return read_theme_text(*source);
+}
+
+shell::command_result export_theme_file(std::string_view identifier, const std::string& path,
+                                        const std::string& content) {
+  if (auto valid = check_theme_content(content); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  return write_file(identifier, path, content);
 }
 
 shell::command_result delete_custom_theme(std::string_view identifier, const std::string& filename) {

@@ -31,8 +31,21 @@ inline constexpr std::string_view theme_suffix = ".korvane-theme.json";
 /// `small_file_size_limit` bytes.
 [[nodiscard]] shell::command_result load_custom_theme(std::string_view identifier, const std::string& filename);
 
-/// `save_custom_theme`: stores well-formed JSON `content` under `filename`. Answers null.
+/// `save_custom_theme`: stores well-formed JSON `content` of at most
+/// `small_file_size_limit` bytes under `filename`, refusing larger content with the
+/// text a load of it would give. Answers null.
 [[nodiscard]] shell::command_result save_custom_theme(std::string_view identifier, const std::string& filename,
+                                                      const std::string& content);
+
+/// `import_theme_file`: the text of a theme file the user chose anywhere, read as
+/// `load_custom_theme` reads one from the store, so a file too large to load is
+/// refused before its text crosses to the page.
+[[nodiscard]] shell::command_result import_theme_file(const std::string& path);
+
+/// `export_theme_file`: writes a theme file where the user chose, as `write_file`
+/// does, after the content checks of `save_custom_theme`, so nothing is exported
+/// that an import would refuse. Answers null.
+[[nodiscard]] shell::command_result export_theme_file(std::string_view identifier, const std::string& path,
                                                       const std::string& content);
 
 /// `delete_custom_theme`: removes one theme file; a missing file counts as removed.

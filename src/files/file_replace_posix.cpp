@@ -181,6 +181,12 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   if (!existing) {
     return failure(existing.error());
   }
+  // The administrator passes the system's check above. A file that no one may write
+  // was marked read-only on purpose, and a save must not quietly undo that mark:
+  // it is refused to every writer alike, as careful editors refuse it without force.
+  if ((existing->info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return failure(EACCES);
+  }
   if (auto replaced = replace_by_rename(*existing, *target, bytes)) {
     return *replaced;
   }

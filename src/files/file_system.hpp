@@ -52,6 +52,7 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 [[nodiscard]] fs_outcome check_file_path(const std::filesystem::path& path);
 
 /// Creates `path` and every missing ancestor; existing directories are left alone.
+/// A file where a folder should be fails with the system's "Not a directory" text.
 [[nodiscard]] fs_outcome make_directories(const std::filesystem::path& path);
 
 /// Makes `bytes` the whole content of the file at `path`, never leaving a half
@@ -65,7 +66,9 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 /// old file is left as it was, or its copy stays. Temporary files that earlier saves
 /// of the same file left behind when their process ended are removed. A directory,
 /// pipe, socket or device is refused before anything is created, and so is a path
-/// that `check_file_path` refuses.
+/// that `check_file_path` refuses. A file without any write permission bit is
+/// refused with the system's "Permission denied" text, also to a privileged user
+/// whom the system would let write it.
 [[nodiscard]] fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
                                            const std::filesystem::path& copy_folder);
 

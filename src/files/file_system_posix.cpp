@@ -103,8 +103,13 @@ fs_outcome make_directories(const std::filesystem::path& path) {
     code = errno;
   }
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      return {};
+    }
+    // mkdir says only that the name is taken; what stands in the way of the folder is
+    // a file, as it is for a path that goes on below a file.
+    code = ENOTDIR;
   }
   return failure(code);
 }

@@ -4,7 +4,6 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using korvane::testing_support::as_unprivileged_user;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
 using korvane::testing_support::in_child;
@@ -197,14 +197,16 @@ TEST_F(file_commands, a_new_file_gets_read_write_bits_less_the_umask) {
 
 TEST_F(file_commands, write_failures_answer_the_system_text_and_change_nothing) {
   put_file(root() / "blocker", "a plain file");
+  fs::create_symlink("blocker", root() / "link-to-blocker");
   fs::create_directory(root() / "folder");
   put_file(root() / "folder" / "inside.txt", "kept");
   const struct {
     fs::path path;
     const char* text;
   } failures[] = {
-      {root() / "blocker" / "doc.txt", "File exists (os error 17)"},
+      {root() / "blocker" / "doc.txt", "Not a directory (os error 20)"},
       {root() / "blocker" / "sub" / "doc.txt", "Not a directory (os error 20)"},
+      {root() / "link-to-blocker" / "doc.txt", "Not a directory (os error 20)"},
       {root() / "folder", "Is a directory (os error 21)"},
       {root() / "made" / "", "Is a directory (os error 21)"},
       {fs::path(), "No such file or directory (os error 2)"},
@@ -221,32 +223,27 @@ TEST_F(file_commands, write_failures_answer_the_system_text_and_change_nothing) 
   EXPECT_FALSE(fs::exists(root() / "made"));
 }
 
-TEST_F(file_commands, a_read_only_file_refuses_new_content) {
-  const fs::path path = root() / "locked.txt";
-  put_file(path, "kept");
+TEST_F(file_commands, a_read_only_file_refuses_new_content_to_every_writer) {
   // Anyone may create files beside it, so only the file's own bits can refuse.
   fs::permissions(root(), fs::perms::all);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const auto refused = [&] {
-    const auto answer = write(path, "new");
-    return !answer.has_value() && answer.error() == "Permission denied (os error 13)";
-  };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(refused());
-  } else {
-    // Root passes every permission check, so the write runs in a child that gives root up.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-      ::_exit(!dropped ? 2 : refused() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const unsigned mode : {0444u, 0440u, 0400u, 0000u}) {
+    SCOPED_TRACE(mode);
+    const fs::path path = root() / ("locked-" + std::to_string(mode) + ".txt");
+    put_file(path, "kept");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const auto save = [&] {
+      const auto answer = write(path, "new");
+      return answer ? std::string("saved") : answer.error();
+    };
+    // This process: root in the first run of make native-test, whom the system would let write.
+    EXPECT_EQ(save(), "Permission denied (os error 13)");
+    // A user whom the system's own check refuses.
+    EXPECT_EQ(as_unprivileged_user(save), "Permission denied (os error 13)");
+    EXPECT_EQ(permission_bits(path), mode);
+    // Readable again, so that the test may look: an ordinary owner cannot read a file of 0000.
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_EQ(file_bytes(path), "kept");
   }
-  EXPECT_EQ(file_bytes(path), "kept");
 }
 
 TEST_F(file_commands, a_write_cut_short_by_the_file_size_limit_keeps_the_old_file) {

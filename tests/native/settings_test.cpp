@@ -364,7 +364,7 @@ TEST_F(settings_store, save_failures_answer_the_system_text) {
   put_file(config_dir(), "a file where the folder belongs");
   const auto answer = save(required_only);
   ASSERT_FALSE(answer.has_value());
-  EXPECT_EQ(answer.error(), "File exists (os error 17)");
+  EXPECT_EQ(answer.error(), "Not a directory (os error 20)");
   EXPECT_EQ(file_bytes(config_dir()), "a file where the folder belongs");
 }
 

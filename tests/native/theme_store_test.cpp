@@ -1,8 +1,12 @@
-// The custom theme store: name checks, JSON check, listing order and the folder.
+// The custom theme store: name checks, JSON check, the one size bound, listing order and the
+// folder; theme files imported from and exported to a place the user chose.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <functional>
+#include <optional>
 
 #include "commands_test_support.hpp"
 
@@ -162,6 +166,65 @@ TEST_F(theme_store, a_theme_file_beyond_its_bound_is_refused_on_load) {
   const auto loaded = load("Big.korvane-theme.json");
   ASSERT_FALSE(loaded.has_value());
   EXPECT_EQ(loaded.error(), "File too large to open (more than 1 MiB)");
+}
+
+TEST_F(theme_store, one_bound_holds_for_load_import_save_and_export) {
+  const std::string largest_kept = "\"" + std::string(1024 * 1024 - 2, 'a') + "\"";
+  const std::string one_byte_more = largest_kept + " ";
+  const std::string stored_name = "Big.korvane-theme.json";
+  const fs::path stored = themes_dir() / stored_name;
+  const fs::path chosen = root() / "chosen.json";
+  const struct {
+    const char* way;
+    std::function<korvane::shell::command_result(const std::string&)> cross;
+    std::optional<fs::path> written; ///< the file the way writes, which a refusal leaves as it was
+  } ways[] = {
+      {"load",
+       [&](const std::string& content) {
+         put_file(stored, content);
+         return load(stored_name);
+       },
+       std::nullopt},
+      {"import",
+       [&](const std::string& content) {
+         put_file(chosen, content);
+         return run("import_theme_file", json{{"path", chosen.string()}});
+       },
+       std::nullopt},
+      {"save", [&](const std::string& content) { return save(stored_name, content); }, stored},
+      {"export",
+       [&](const std::string& content) {
+         return run("export_theme_file", json{{"path", chosen.string()}, {"content", content}});
+       },
+       chosen},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    const auto kept = way.cross(largest_kept);
+    ASSERT_TRUE(kept.has_value()) << kept.error();
+    const auto refused = way.cross(one_byte_more);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "File too large to open (more than 1 MiB)");
+    if (way.written) {
+      EXPECT_EQ(file_bytes(*way.written), largest_kept);
+    }
+  }
+}
+
+TEST_F(theme_store, an_export_refuses_malformed_json_and_an_import_reads_a_file_as_stored) {
+  const fs::path chosen = root() / "chosen.json";
+  const auto exported = run("export_theme_file", json{{"path", chosen.string()}, {"content", "{"}});
+  ASSERT_FALSE(exported.has_value());
+  EXPECT_TRUE(exported.error().starts_with("Invalid theme JSON: ")) << exported.error();
+  EXPECT_FALSE(fs::exists(chosen));
+  const std::string content = "\xEF\xBB\xBF{\"name\": \"\xE6\xB5\xB7\"}\n";
+  ASSERT_TRUE(run("export_theme_file", json{{"path", chosen.string()}, {"content", content}}).has_value());
+  EXPECT_EQ(file_bytes(chosen), content);
+  EXPECT_EQ(run("import_theme_file", json{{"path", chosen.string()}}).value_or(json()), content);
+  put_file(chosen, "{\"name\":\"caf\xE9\"}");
+  const auto not_utf8 = run("import_theme_file", json{{"path", chosen.string()}});
+  ASSERT_FALSE(not_utf8.has_value());
+  EXPECT_EQ(not_utf8.error(), "stream did not contain valid UTF-8");
 }
 
 TEST_F(theme_store, one_leading_byte_order_mark_is_accepted_as_the_settings_file_accepts_it) {

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { launchKorvane, type Korvane } from "../support/korvane";
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
@@ -23,6 +23,7 @@ import {
   editorText,
   openRecentEntry,
   pressCtrl,
+  statusBar,
   typeInEditor,
   waitForEditor,
   waitForTitle,
@@ -122,6 +123,34 @@ describe("saving", () => {
     expect(colour).toBe(hexToRgb(cursorColour!.trim()));
     expect(await editorText(korvane)).toBe("keep me");
   });
+
+  it("a save whose message never reaches the program ends in the error box after its bound, still unsaved", async () => {
+    const file = join(folder, "two megabytes.txt");
+    const old = "x".repeat(2 * 1024 * 1024);
+    writeFileSync(file, old);
+    const korvane = await start({ recentFiles: [file] });
+    await openRecentEntry(korvane, "two megabytes.txt");
+    await waitForTitle(korvane, "two megabytes.txt — korvane");
+    await typeInEditor(korvane, "y");
+    await waitForTitle(korvane, "* two megabytes.txt — korvane");
+    // A 1 MiB file-size limit on the program and its web processes, as `ulimit -f 1024` before
+    // the start sets it: the page's shared memory for the 2 MB message cannot grow past it, and
+    // WebKit drops the message before the program hears it.
+    const children = execFileSync("pgrep", ["-P", String(korvane.pid)], { encoding: "utf8" })
+      .trim()
+      .split("\n");
+    for (const pid of [String(korvane.pid), ...children]) {
+      execFileSync("prlimit", [`--pid=${pid}`, "--fsize=1048576"]);
+    }
+    await pressCtrl(korvane, "s");
+    expect(await poll(async () => (await statusBar(korvane)).includes("Saving…"), 10_000)).toBe(true);
+    // The bound for 2,097,153 characters: 30 s and 2.1 s more.
+    expect(await poll(() => dialogWindows(korvane).length > 0, 60_000), "the error box came").toBe(true);
+    await dismissErrorBox(korvane, "Failed to save file:\nno answer from the program within 32 s");
+    expect(windowTitle(korvane)).toBe("* two megabytes.txt — korvane");
+    expect(await statusBar(korvane)).not.toContain("Saving");
+    expect(readFileSync(file, "utf8") === old, "the file kept its old text").toBe(true);
+  });
 });
 
 describe("opening", () => {
@@ -161,6 +190,38 @@ describe("opening", () => {
     await waitForTitle(korvane, "* Untitled — korvane");
     expect(await editorText(korvane)).toBe("kept");
     expect(await recentFiles(korvane)).toEqual(["/x/first.txt"]);
+  });
+
+  it("a name holding a right-to-left override shows it instead of reversing the title, and a Hebrew name is isolated", async () => {
+    const korvane = await start();
+    const names: [string, string][] = [
+      ["invoice\u202Eexe.txt", "invoice<U+202E>exe.txt"],
+      ["שלום.txt", "\u2068שלום.txt\u2069"],
+    ];
+    for (const [name, shown] of names) {
+      const file = join(folder, name);
+      writeFileSync(file, "text");
+      await korvane.invoke("shell:automation.queue_dialog_answer", { kind: "open", value: file });
+      await pressCtrl(korvane, "o");
+      await waitForTitle(korvane, `${shown} — korvane`);
+      expect(x11("xprop", ["-id", korvane.windowId, "_NET_WM_NAME"])).toBe(
+        `_NET_WM_NAME(UTF8_STRING) = "${shown} — korvane"`,
+      );
+      expect(
+        await korvane.browser.execute(() =>
+          [".titlebar .title", ".toolbar .file-name"].map((selector) =>
+            document.querySelector(selector)?.textContent?.trim(),
+          ),
+        ),
+      ).toEqual([`${shown} — korvane`, shown]);
+    }
+    await (await button(korvane, "Recent ▾")).click();
+    await korvane.browser.$(".recent-dropdown").waitForExist({ timeout: 5000 });
+    expect(
+      await korvane.browser.execute(() =>
+        [...document.querySelectorAll(".recent-dropdown .entry .name")].map((entry) => entry.textContent),
+      ),
+    ).toEqual(names.map(([, shown]) => shown).reverse());
   });
 
   it("a file that cannot be read shows the error box and changes nothing", async () => {

@@ -232,25 +232,31 @@ export class ThemeEditorModel {
     await this.refreshSaved();
   }
 
-  /** Writes the working theme, with its own id, to a file the user names in the save dialog. */
+  /**
+   * Writes the working theme, with its own id, to a file the user names in the save dialog; the
+   * host refuses a file that an import would refuse.
+   */
   async exportTheme(): Promise<void> {
     const theme = exportedTheme(this.working, this.name);
     try {
       const path = await save({ filters: themeFilter(), defaultPath: exportFileName(theme.name) });
       if (path === null) return;
-      await callCommand("write_file", { path, content: themeFileText(theme) });
+      await callCommand("export_theme_file", { path, content: themeFileText(theme) });
     } catch (error) {
       this.error = { key: "theme.saveError", params: { error: String(error) } };
     }
   }
 
-  /** Reads a theme file the user picks in the open dialog and makes it the working theme. */
+  /**
+   * Reads a theme file the user picks in the open dialog and makes it the working theme; the host
+   * refuses a file beyond the theme files' bound before its text crosses.
+   */
   async importTheme(): Promise<void> {
     let content: string;
     try {
       const path = await open({ filters: themeFilter() });
       if (path === null) return;
-      content = await callCommand("read_file", { path });
+      content = await callCommand("import_theme_file", { path });
     } catch (error) {
       this.error = { key: "theme.importError", params: { error: String(error) } };
       return;

@@ -26,6 +26,7 @@ beforeEach(() => {
   reported = [];
   calls = installFakeBridge((call) => {
     const name = call.args.filename as string;
+    if (call.cmd === "save_custom_theme" || call.cmd === "export_theme_file") beyondBound(call.args.content);
     switch (call.cmd) {
       case "list_custom_themes":
         return [...store.keys()].sort();
@@ -37,16 +38,16 @@ beforeEach(() => {
         return null;
       case "load_custom_theme":
         if (!store.has(name)) throw new Error("No such file or directory (os error 2)");
-        return store.get(name);
+        return beyondBound(store.get(name));
       case "delete_custom_theme":
         store.delete(name);
         return null;
-      case "write_file":
+      case "export_theme_file":
         disk.set(call.args.path as string, call.args.content as string);
         return null;
-      case "read_file":
+      case "import_theme_file":
         if (!disk.has(call.args.path as string)) throw new Error("No such file or directory (os error 2)");
-        return disk.get(call.args.path as string);
+        return beyondBound(disk.get(call.args.path as string));
       case "shell:dialog.ask":
         return answers.ask;
       case "shell:dialog.save":
@@ -60,6 +61,14 @@ beforeEach(() => {
 });
 
 afterEach(() => setLocale("en"));
+
+/** The host's one bound for theme files, on every way a file crosses: a refusal past it. */
+const themeFileBound = 1024 * 1024;
+const tooLarge = "File too large to open (more than 1 MiB)";
+function beyondBound(content: unknown): unknown {
+  if (new TextEncoder().encode(content as string).length > themeFileBound) throw new Error(tooLarge);
+  return content;
+}
 
 function editorOn(current: ThemeRecord): ThemeEditorModel {
   return new ThemeEditorModel(current, (theme) => reported.push(theme));
@@ -248,7 +257,7 @@ describe("theme files", () => {
     editor.name = "a/b\\c";
     await editor.exportTheme();
     expect(callsOf("shell:dialog.save")[0]!.args.default_path).toBe("a_b_c.korvane-theme.json");
-    expect(callsOf("write_file")).toEqual([]);
+    expect(callsOf("export_theme_file")).toEqual([]);
     expect([editor.success, editor.error]).toEqual([null, null]);
   });
 
@@ -289,13 +298,40 @@ describe("theme files", () => {
   it("shows a failed import read with its text and stops quietly on a cancelled dialog", async () => {
     const editor = editorOn(nord);
     await editor.importTheme();
-    expect([editor.error, callsOf("read_file").length]).toEqual([null, 0]);
+    expect([editor.error, callsOf("import_theme_file").length]).toEqual([null, 0]);
     answers.open = "/tmp/gone.json";
     await editor.importTheme();
     expect(editor.error).toEqual({
       key: "theme.importError",
       params: { error: "No such file or directory (os error 2)" },
     });
+  });
+
+  // A name of 400,000 three-byte characters makes a file of more than 1 MiB.
+  const hugeName = "名".repeat(400_000);
+  const crossings: [string, (editor: ThemeEditorModel) => Promise<void>, string][] = [
+    ["an import", (editor) => editor.importTheme(), "theme.importError"],
+    ["a load", (editor) => editor.load("Huge.korvane-theme.json"), "theme.loadError"],
+    ["a save", (editor) => editor.save(), "theme.saveError"],
+    ["an export", (editor) => editor.exportTheme(), "theme.saveError"],
+  ];
+
+  it.each(crossings)("shows the host's refusal of a theme file past 1 MiB on %s", async (_, cross, key) => {
+    const huge = fixture.replace('北欧 \\"Nord\\" テーマ', hugeName);
+    disk.set("/tmp/huge.json", huge);
+    store.set("Huge.korvane-theme.json", huge);
+    answers.open = "/tmp/huge.json";
+    answers.save = "/tmp/exported.json";
+    const editor = editorOn(nord);
+    editor.name = hugeName;
+    await cross(editor);
+    expect([editor.error, editor.success, reported]).toEqual([
+      { key, params: { error: tooLarge } },
+      null,
+      [],
+    ]);
+    expect(disk.has("/tmp/exported.json")).toBe(false);
+    expect(callsOf("list_custom_themes")).toEqual([]);
   });
 
   it.each(broken)("passes over a saved file with %s when loading it", async (_, text, kind) => {

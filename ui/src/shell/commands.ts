@@ -78,6 +78,8 @@ type CommandParameters = {
   load_custom_theme: [args: { filename: string }];
   save_custom_theme: [args: { filename: string; content: string }];
   delete_custom_theme: [args: { filename: string }];
+  import_theme_file: [args: { path: string }];
+  export_theme_file: [args: { path: string; content: string }];
   keep_unsaved_text: [args: { path: string | null; content: string }];
   recover_unsaved_text: [];
   forget_unsaved_text: [];
@@ -170,6 +172,8 @@ const answerChecks = {
   load_custom_theme: text,
   save_custom_theme: done,
   delete_custom_theme: done,
+  import_theme_file: text,
+  export_theme_file: done,
   keep_unsaved_text: done,
   recover_unsaved_text: keptDocument,
   forget_unsaved_text: done,

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 
-import { displayName, fileName, shownFolder, windowTitle, withRecentFile } from "./paths";
+import {
+  displayName,
+  fileName,
+  shownFileName,
+  shownFolder,
+  shownText,
+  windowTitle,
+  withRecentFile,
+} from "./paths";
 
 describe("the recent list", () => {
   it.each([
@@ -55,6 +63,51 @@ describe("names shown for a path", () => {
     ["/docs/report.txt", "無題", "report.txt"],
   ])("the display name of %s is %s", (path, untitled, expected) => {
     expect(displayName(path, untitled)).toBe(expected);
+  });
+});
+
+describe("names holding bidirectional controls or right-to-left letters", () => {
+  it.each([
+    ["U+202A left-to-right embedding", "a\u202Ab", "a<U+202A>b"],
+    ["U+202B right-to-left embedding", "a\u202Bb", "a<U+202B>b"],
+    ["U+202C pop directional formatting", "a\u202Cb", "a<U+202C>b"],
+    ["U+202D left-to-right override", "a\u202Db", "a<U+202D>b"],
+    ["U+202E right-to-left override", "invoice\u202Eexe.txt", "invoice<U+202E>exe.txt"],
+    ["U+2066 left-to-right isolate", "a\u2066b", "a<U+2066>b"],
+    ["U+2067 right-to-left isolate", "a\u2067b", "a<U+2067>b"],
+    ["U+2068 first strong isolate", "a\u2068b", "a<U+2068>b"],
+    ["U+2069 pop directional isolate", "a\u2069b", "a<U+2069>b"],
+    ["U+200E left-to-right mark", "a\u200Eb", "a<U+200E>b"],
+    ["U+200F right-to-left mark", "a\u200Fb", "a<U+200F>b"],
+    ["U+061C Arabic letter mark", "a\u061Cb", "a<U+061C>b"],
+    ["several controls", "\u202E\u2066x\u2069\u202C", "<U+202E><U+2066>x<U+2069><U+202C>"],
+    ["Hebrew letters", "שלום.txt", "\u2068שלום.txt\u2069"],
+    ["Arabic letters and an Arabic letter mark", "ملف\u061C.txt", "\u2068ملف<U+061C>.txt\u2069"],
+    ["a letter from the historic plane", "\u{10900}.txt", "\u2068\u{10900}.txt\u2069"],
+    ["Japanese", "日本語.txt", "日本語.txt"],
+    ["a byte that is not UTF-8", "caf\uEFE9.txt", "caf\uEFE9.txt"],
+  ])("%s: %s is shown as %s", (_what, name, shown) => {
+    expect(shownText(name)).toBe(shown);
+    expect(shownFileName(`/home/user/${name}`)).toBe(shown);
+    expect(displayName(`/home/user/${name}`, "Untitled")).toBe(shown);
+    // The folder is isolated as a whole, the isolate around "/home/" too.
+    const isolated = shown.startsWith("\u2068");
+    expect(shownFolder(`/home/${name}/notes.txt`)).toBe(
+      isolated ? `\u2068/home/${shown.slice(1)}` : `/home/${shown}`,
+    );
+  });
+
+  it("a title keeps its own order: the override shows and the program's name stays last", () => {
+    expect(windowTitle(displayName("/tmp/invoice\u202Eexe.txt", "Untitled"), true)).toBe(
+      "* invoice<U+202E>exe.txt — korvane",
+    );
+    expect(windowTitle(displayName("/tmp/שלום.txt", "Untitled"), false)).toBe(
+      "\u2068שלום.txt\u2069 — korvane",
+    );
+  });
+
+  it("a folder is cut to its last 40 characters before its controls are shown", () => {
+    expect(shownFolder(`/${"x".repeat(39)}\u202E/f.txt`)).toBe(`${"x".repeat(39)}<U+202E>`);
   });
 });
 

@@ -6,6 +6,30 @@ import { recentLimit } from "../settings/settings";
 /** How many characters of a folder a recent entry shows, counted from its end. */
 export const folderShownLength = 40;
 
+/** Characters that change the direction of the text around them: embeddings, overrides, isolates, marks. */
+const bidiControls = /\p{Bidi_Control}/gu;
+
+/**
+ * Letters written right to left: the Hebrew, Arabic, Syriac, Thaana, N'Ko and later blocks, their
+ * presentation forms, and the historic scripts' planes.
+ */
+const rightToLeftLetter = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF\u{10800}-\u{10FFF}\u{1E800}-\u{1EFFF}]/u;
+
+/**
+ * A name as the page shows it, so it cannot reorder itself or the text around it: every
+ * bidirectional control character is shown as `<U+202E>` instead of acting (a name holding an
+ * override could pass "txt.exe" off as "exe.txt"), and a name holding right-to-left letters is
+ * isolated (U+2068 … U+2069), so it keeps to its own place in a title and leaves the title's own
+ * direction to the text around it. Other names are shown unchanged.
+ */
+export function shownText(name: string): string {
+  const visible = name.replace(
+    bidiControls,
+    (control) => `<U+${control.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}>`,
+  );
+  return rightToLeftLetter.test(visible) ? `\u2068${visible}\u2069` : visible;
+}
+
 /** The pieces of a path between "/" and "\" separators; both count on every system. */
 function components(path: string): string[] {
   return path.split(/[/\\]/);
@@ -16,19 +40,27 @@ export function fileName(path: string): string {
   return components(path).at(-1) ?? "";
 }
 
+/** The file name a recent entry shows: the last component, as `shownText` shows it. */
+export function shownFileName(path: string): string {
+  return shownText(fileName(path));
+}
+
 /**
  * The folder a recent entry shows: every component but the last, joined with "/", and of that
- * only the last 40 characters (whole characters: a pair of UTF-16 halves is never cut apart).
+ * only the last 40 characters (whole characters: a pair of UTF-16 halves is never cut apart), as
+ * `shownText` shows it.
  */
 export function shownFolder(path: string): string {
   const folder = components(path).slice(0, -1).join("/");
   const characters = Array.from(folder);
-  return characters.length > folderShownLength ? characters.slice(-folderShownLength).join("") : folder;
+  return shownText(
+    characters.length > folderShownLength ? characters.slice(-folderShownLength).join("") : folder,
+  );
 }
 
-/** The document's display name: its file name, or `untitled` when it has no path. */
+/** The document's display name: its file name as `shownText` shows it, or `untitled` when it has no path. */
 export function displayName(path: string | null, untitled: string): string {
-  return path === null ? untitled : fileName(path);
+  return path === null ? untitled : shownFileName(path);
 }
 
 /**

@@ -23,6 +23,7 @@ import {
   type PanelSettings,
   type SettingReports,
 } from "../settings/settings";
+import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type EncodingName,
@@ -460,9 +461,9 @@ export class Workspace {
   /**
    * Writes the editor view's text to `path` in `encoding` with the document's line end. Success
    * makes `encoding` the document's and clears the dirty flag unless the document changed while
-   * the write ran (those edits are not on disk yet); failure shows the error and leaves everything
-   * as it was. A character the encoding cannot hold writes nothing and offers UTF-8 instead.
-   * Answers whether the text was written.
+   * the write ran (those edits are not on disk yet); failure, or no answer within the bound for
+   * the text's length, shows the error and leaves everything as it was. A character the encoding
+   * cannot hold writes nothing and offers UTF-8 instead. Answers whether the text was written.
    */
   async writeDocument(path: string, encoding: EncodingName = this.encoding): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
@@ -471,12 +472,10 @@ export class Workspace {
     const done = this.progress.begin("saving");
     let refused: UnencodableCharacter | null;
     try {
-      refused = await callCommand("save_document", {
-        path,
-        content: text,
-        encoding,
-        lineEnding: this.lineEnding,
-      });
+      refused = await answerWithin(
+        callCommand("save_document", { path, content: text, encoding, lineEnding: this.lineEnding }),
+        textAnswerBoundMs(text.length),
+      );
     } catch (error) {
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;

@@ -584,6 +584,29 @@ describe("progress of a long open or save", () => {
     expect(await saving).toBe(true);
     expect(workspace.progress.current).toBeNull();
   });
+
+  it("a save the host never answers fails once its bound has passed: the error box, still dirty, Saving gone", async () => {
+    host.files.set("/a.txt", "a");
+    await started();
+    await workspace.openPath("/a.txt");
+    editor.text = "a";
+    type("b");
+    await idle();
+    // The message never reaches the host: the write is held for good.
+    const { running: saving } = await heldUntilSent("save_document", () => workspace.writeDocument("/a.txt"));
+    vi.advanceTimersByTime(progressDelayMs);
+    expect(workspace.progress.current).toBe("saving");
+    await vi.advanceTimersByTimeAsync(30_001 - progressDelayMs - 1);
+    expect([host.boxes(), workspace.progress.current]).toEqual([[], "saving"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await saving).toBe(false);
+    expect(host.boxes()).toEqual(["Failed to save file:\nno answer from the program within 30 s"]);
+    expect([workspace.isDirty, workspace.progress.current, host.files.get("/a.txt")]).toEqual([
+      true,
+      null,
+      "a",
+    ]);
+  });
 });
 
 describe("Save", () => {
