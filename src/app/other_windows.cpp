@@ -1,0 +1,41 @@
+#include "app/other_windows.hpp"
+
+#include <iostream>
+#include <memory>
+
+#include <glib.h>
+
+#include "app/config.hpp"
+
+namespace korvane::app {
+namespace {
+
+struct error_free {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+/// This process's own executable: still the program that runs here after an update
+/// replaced the file it was started from.
+constexpr const char* own_executable = "/proc/self/exe";
+
+} // namespace
+
+void open_in_other_windows(std::span<const std::string> files) {
+  for (const auto& file : files) {
+    std::string executable(own_executable);
+    std::string name(product_name);
+    std::string path(file);
+    char* argv[] = {executable.data(), name.data(), path.data(), nullptr};
+    GError* raw_error = nullptr;
+    // Without G_SPAWN_DO_NOT_REAP_CHILD GLib leaves no child behind to wait for: the
+    // new process is the child of one that ends at once.
+    const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr, nullptr,
+                                       &raw_error) != FALSE;
+    const std::unique_ptr<GError, error_free> error(raw_error);
+    if (!started) {
+      std::cerr << product_name << ": cannot open " << file << " in a window of its own: " << error->message << '\n';
+    }
+  }
+}
+
+} // namespace korvane::app
