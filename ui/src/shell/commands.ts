@@ -10,6 +10,15 @@ export interface KeptDocument {
   content: string;
 }
 
+/**
+ * The file named on the command line: something to open ("file"), a name where nothing is yet
+ * whose folder exists ("new"), or a name in a folder that does not exist ("missing-folder").
+ */
+export interface StartFile {
+  path: string;
+  kind: "file" | "new" | "missing-folder";
+}
+
 /** The arguments of each command, as the parameter list after its name. */
 type CommandParameters = {
   read_file: [args: { path: string }];
@@ -25,6 +34,7 @@ type CommandParameters = {
   keep_unsaved_text: [args: { path: string | null; content: string }];
   recover_unsaved_text: [];
   forget_unsaved_text: [];
+  take_start_file: [];
 };
 
 /** A command's name. */
@@ -65,6 +75,18 @@ const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
   throw unexpected(command, answer, "a kept document or null");
 };
 
+const startFileKinds: readonly unknown[] = ["file", "new", "missing-folder"] satisfies StartFile["kind"][];
+
+const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
+  if (answer === null) return null;
+  if (typeof answer === "object" && !Array.isArray(answer)) {
+    const { path, kind } = answer as Record<string, unknown>;
+    if (typeof path === "string" && startFileKinds.includes(kind))
+      return { path, kind: kind as StartFile["kind"] };
+  }
+  throw unexpected(command, answer, "a start file or null");
+};
+
 const answerChecks = {
   read_file: text,
   write_file: done,
@@ -79,6 +101,7 @@ const answerChecks = {
   keep_unsaved_text: done,
   recover_unsaved_text: keptDocument,
   forget_unsaved_text: done,
+  take_start_file: startFile,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 
 /** What a command answers once checked. */
