@@ -12,6 +12,7 @@ packages=(
   libgtest-dev googletest clang-format clang-tidy-19
   g++-mingw-w64-x86-64
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
+  libglib2.0-bin at-spi2-core python3-pyatspi
   libxtst-dev libxdamage-dev
   fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream

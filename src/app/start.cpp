@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <utility>
 
 #include "app/config.hpp"
 #include "commands/command_table.hpp"
@@ -9,7 +10,7 @@
 
 namespace korvane::app {
 
-int run() {
+int run(std::optional<std::string> start_file) {
   // A write beyond the file-size limit must fail with its error text (EFBIG), not
   // end the program and lose the open document.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -18,7 +19,7 @@ int run() {
       .service(shell::service_kind::link_opener)
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
-      .handler(commands::command_handler(identifier));
+      .handler(commands::command_handler(identifier, std::move(start_file)));
 
   auto context = make_context();
   if (!context) {

@@ -4,12 +4,14 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "commands/document_commands.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/settings_commands.hpp"
+#include "commands/start_file.hpp"
 #include "commands/theme_store.hpp"
 #include "commands/unsaved_text.hpp"
 
@@ -21,10 +23,11 @@ using shell::command_args;
 using shell::command_result;
 
 // What the commands share for the life of the handler: the name of the configuration
-// folder and the kept text of an unsaved document.
+// folder, the kept text of an unsaved document and the file named on the command line.
 struct command_context {
   std::string identifier;
   unsaved_text_store unsaved_text;
+  start_file start{std::nullopt};
 };
 
 // What a row passes to its function, each read from the call's arguments or from the
@@ -73,13 +76,19 @@ struct identifier {
   }
 };
 
-/// The kept text of an unsaved document.
-struct unsaved_store {
-  [[nodiscard]] static std::expected<std::reference_wrapper<unsaved_text_store>, std::string>
+/// A part of the shared context that the command works on.
+template <auto member> struct shared {
+  using value_type = std::remove_reference_t<decltype(std::declval<command_context&>().*member)>;
+  [[nodiscard]] static std::expected<std::reference_wrapper<value_type>, std::string>
   read(command_context& context, const command_args& /*args*/) {
-    return std::ref(context.unsaved_text);
+    return std::ref(context.*member);
   }
 };
+
+/// The kept text of an unsaved document.
+using unsaved_store = shared<&command_context::unsaved_text>;
+/// The file named on the command line.
+using start_file_holder = shared<&command_context::start>;
 
 // A command with its arguments still undecoded.
 using table_entry = std::function<command_result(command_context& context, const command_args& args)>;
@@ -144,15 +153,17 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"})},
       {"recover_unsaved_text", decoded(recover_unsaved_text, unsaved_store{})},
       {"forget_unsaved_text", decoded(forget_unsaved_text, unsaved_store{})},
+      {"take_start_file", decoded(take_start_file, start_file_holder{})},
   };
   return table;
 }
 
 } // namespace
 
-shell::command_handler command_handler(std::string app_identifier) {
+shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
+  context->start = start_file(std::move(start_path));
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

@@ -4,6 +4,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { execFileSync, spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 
 import { startXvfb } from "../support/display";
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
@@ -29,11 +30,11 @@ describe("the main window", () => {
     expect(hints).toMatch(/= 0x2, 0x0,/);
   });
 
-  it("ignores a file path given on the command line", async () => {
+  it("shows a file path given on the command line in the same page", async () => {
     app = await launchKorvane({ args: ["/etc/hostname"] });
     expect(await app.browser.getUrl()).toBe("korvane://main/index.html");
-    await waitForTitle(app, "Untitled — korvane");
-    expect(await editorText(app)).toBe("");
+    await waitForTitle(app, "hostname — korvane");
+    expect(await editorText(app)).toBe(readFileSync("/etc/hostname", "utf8"));
   });
 
   it("cannot be made smaller than 600 × 400", async () => {

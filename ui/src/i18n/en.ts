@@ -22,6 +22,7 @@ export const en = {
     unsavedQuit: "You have unsaved changes. Quit?",
     openError: "Failed to open file:\n{error}",
     saveError: "Failed to save file:\n{error}",
+    startFolderMissing: "The folder of {path} does not exist.",
     filterText: "Text files",
     filterAll: "All files",
     unencodable:

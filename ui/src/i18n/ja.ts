@@ -24,6 +24,7 @@ export const ja: MessageShape<typeof en> = {
     unsavedQuit: "未保存の変更があります。終了しますか？",
     openError: "ファイルを開けませんでした:\n{error}",
     saveError: "ファイルを保存できませんでした:\n{error}",
+    startFolderMissing: "{path} のフォルダーが存在しません。",
     filterText: "テキストファイル",
     filterAll: "すべてのファイル",
     unencodable:

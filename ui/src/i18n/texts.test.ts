@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 145 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(145);
+  it("pin all 146 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(146);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

@@ -32,6 +32,7 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
     case "list_custom_themes":
     case "recover_unsaved_text":
     case "forget_unsaved_text":
+    case "take_start_file":
       return callCommand(command);
     default:
       throw new Error(`no arguments written for ${command}`);
@@ -61,6 +62,14 @@ describe("the answers the page takes", () => {
     ["recover_unsaved_text", null, null],
     ["recover_unsaved_text", { path: null, content: "draft" }, { path: null, content: "draft" }],
     ["recover_unsaved_text", { path: "/d/a.txt", content: "", extra: 1 }, { path: "/d/a.txt", content: "" }],
+    ["take_start_file", null, null],
+    ["take_start_file", { path: "/d/a.txt", kind: "file" }, { path: "/d/a.txt", kind: "file" }],
+    ["take_start_file", { path: "/d/new.md", kind: "new", extra: 1 }, { path: "/d/new.md", kind: "new" }],
+    [
+      "take_start_file",
+      { path: "/x/a.md", kind: "missing-folder" },
+      { path: "/x/a.md", kind: "missing-folder" },
+    ],
     // The settings rules read the stored record field by field, whatever came.
     ["get_settings", { theme: 5, fontSize: "big" }, { theme: 5, fontSize: "big" }],
     ["get_settings", null, null],
@@ -118,6 +127,21 @@ describe("the answers the page refuses", () => {
       "recover_unsaved_text",
       ["/d/a.txt", "x"],
       "the answer to recover_unsaved_text is an array, not a kept document or null",
+    ],
+    [
+      "take_start_file",
+      "/d/a.txt",
+      "the answer to take_start_file is of type string, not a start file or null",
+    ],
+    [
+      "take_start_file",
+      { path: "/d/a.txt", kind: "folder" },
+      "the answer to take_start_file is of type object, not a start file or null",
+    ],
+    [
+      "take_start_file",
+      { path: null, kind: "new" },
+      "the answer to take_start_file is of type object, not a start file or null",
     ],
   ])("%s answering %j rejects", async (command, answer, reason) => {
     await expect(answered(command, answer)).rejects.toBe(reason);

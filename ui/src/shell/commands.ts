@@ -62,6 +62,15 @@ export interface UnencodableCharacter {
   column: number;
 }
 
+/**
+ * The file named on the command line: something to open ("file"), a name where nothing is yet
+ * whose folder exists ("new"), or a name in a folder that does not exist ("missing-folder").
+ */
+export interface StartFile {
+  path: string;
+  kind: "file" | "new" | "missing-folder";
+}
+
 /** The arguments of each command, as the parameter list after its name. */
 type CommandParameters = {
   read_file: [args: { path: string }];
@@ -83,6 +92,7 @@ type CommandParameters = {
   keep_unsaved_text: [args: { path: string | null; content: string }];
   recover_unsaved_text: [];
   forget_unsaved_text: [];
+  take_start_file: [];
 };
 
 /** A command's name. */
@@ -159,6 +169,17 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) 
   throw unexpected(command, answer, "null or an unencodable character");
 };
 
+const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
+
+const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
+  if (answer === null) return null;
+  if (isRecord(answer)) {
+    const { path, kind } = answer;
+    if (typeof path === "string" && isOneOf(startFileKinds, kind)) return { path, kind };
+  }
+  throw unexpected(command, answer, "a start file or null");
+};
+
 const answerChecks = {
   read_file: text,
   write_file: done,
@@ -177,6 +198,7 @@ const answerChecks = {
   keep_unsaved_text: done,
   recover_unsaved_text: keptDocument,
   forget_unsaved_text: done,
+  take_start_file: startFile,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 
 /** What a command answers once checked. */

@@ -29,6 +29,7 @@ import {
   type EncodingName,
   type LineEnding,
   type OpenedDocument,
+  type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
 import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
@@ -157,12 +158,12 @@ export class Workspace {
 
   /**
    * Starts the workspace in the window: the theme, radii, caret class and window title follow
-   * the state from now on; the key handler is installed; the stored settings are loaded; the
-   * page, hidden until then, is shown; unsaved text the host kept from before a reload of the
-   * page comes back; the editor view gets the focus; the update offer is timed; then close
-   * requests and file drops are taken. The steps after the settings come also when they could
-   * not be read. Answers a function that undoes all of it, also when called before the start has
-   * finished.
+   * the state from now on; the key handler is installed; the stored settings are loaded and,
+   * at the same time, the file named on the command line is opened; the page, hidden until
+   * then, is shown; unsaved text the host kept from before a reload of the page comes back; the
+   * editor view gets the focus; the update offer is timed; then close requests and file drops
+   * are taken. The steps after the settings come also when they could not be read. Answers a
+   * function that undoes all of it, also when called before the start has finished.
    */
   start(): () => void {
     const cleanups: Unsubscribe[] = [];
@@ -185,8 +186,12 @@ export class Workspace {
     keep(() => window.removeEventListener("keydown", onKey));
 
     keep(() => this.#unsavedText.stop());
+    // The settings are asked for first: the host answers in the order asked, so they are in
+    // place before the start file's text arrives and its entry joins the stored recent list.
+    const settingsLoaded = this.loadSettings();
+    void this.#openStartFile();
     void (async () => {
-      await this.loadSettings();
+      await settingsLoaded;
       showPage();
       await this.#recoverUnsavedText();
       if (stopped) return;
@@ -344,6 +349,27 @@ export class Workspace {
     if (!kept || this.#version !== version) return;
     this.#replaceDocument(kept.path, kept.content);
     this.isDirty = true;
+  }
+
+  /**
+   * The file named on the command line, which the host hands over once: opened as Open opens a
+   * file; where nothing is yet but the folder is, an empty document with that name, which the
+   * first save creates; in a folder that does not exist, a message, and the document stays
+   * untitled. A document already changed meanwhile is never replaced by an empty one.
+   */
+  async #openStartFile(): Promise<void> {
+    const version = this.#version;
+    let start: StartFile | null;
+    try {
+      start = await callCommand("take_start_file");
+    } catch {
+      return;
+    }
+    if (start?.kind === "file") await this.openPath(start.path);
+    else if (start?.kind === "new" && this.#version === version) this.#replaceDocument(start.path, "");
+    else if (start?.kind === "missing-folder") {
+      message(this.#text("dialog.startFolderMissing", { path: start.path }));
+    }
   }
 
   /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */

@@ -24,6 +24,8 @@ class FakeHost {
   settingsFail = false;
   /** What the host kept of an unsaved document before the page was loaded again. */
   keptText: unknown = null;
+  /** The file named on the command line, as the host hands it over. */
+  startFile: unknown = null;
   /** Calls held back until the test lets them go, by command name. */
   held = new Map<string, () => void>();
   calls: BridgeCall[];
@@ -72,6 +74,8 @@ class FakeHost {
       }
       case "recover_unsaved_text":
         return this.keptText;
+      case "take_start_file":
+        return this.startFile;
       case "shell:dialog.ask":
         return this.answers.ask.shift() ?? false;
       case "shell:dialog.open":
@@ -191,6 +195,7 @@ describe("start-up", () => {
     await started();
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
       "get_settings",
+      "take_start_file",
       "recover_unsaved_text",
       "shell:event.listen",
       "shell:event.listen",
@@ -277,6 +282,76 @@ describe("start-up", () => {
     await idle();
     expect(host.lastTitle()).toBe("無題 — korvane");
     expect(host.savedRecords().at(-1)?.language).toBe("ja");
+  });
+});
+
+describe("the file named on the command line", () => {
+  it("is read while the settings are still on their way, then opens as Open opens it", async () => {
+    host.storedSettings = { theme: "light", recentFiles: ["/d/old.txt"] };
+    host.files.set("/d/notes.txt", "hello");
+    host.startFile = { path: "/d/notes.txt", kind: "file" };
+    host.hold("get_settings");
+    host.hold("open_document");
+    await started();
+    expect(host.calls.map((call) => call.cmd)).toEqual(
+      expect.arrayContaining(["get_settings", "take_start_file", "open_document"]),
+    );
+    // The host answers in the order asked: the settings first, then the file.
+    host.release("get_settings");
+    await idle();
+    host.release("open_document");
+    await idle();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+      "/d/notes.txt",
+      "hello",
+      false,
+    ]);
+    expect(host.lastTitle()).toBe("notes.txt — korvane");
+    expect(workspace.settings.recentFiles).toEqual(["/d/notes.txt", "/d/old.txt"]);
+    expect(host.savedRecords().map((record) => record.theme)).toEqual(["light"]);
+    expect(host.boxes()).toEqual([]);
+  });
+
+  it("that does not exist yet is an empty clean document with its name, which Ctrl+S writes without a dialog", async () => {
+    host.startFile = { path: "/d/new.md", kind: "new" };
+    await started();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual(["/d/new.md", "", false]);
+    expect(host.lastTitle()).toBe("new.md — korvane");
+    expect(workspace.languageId).toBe("markdown");
+    expect(host.named("open_document")).toEqual([]);
+    type("# Title\n");
+    key({ key: "s", ctrlKey: true });
+    await idle();
+    expect(host.files.get("/d/new.md")).toBe("# Title\n");
+    expect(host.named("shell:dialog.save")).toEqual([]);
+    expect(host.lastTitle()).toBe("new.md — korvane");
+  });
+
+  it("in a folder that does not exist is told in a message, and the document stays untitled", async () => {
+    host.startFile = { path: "/no/such/folder/a.txt", kind: "missing-folder" };
+    await started();
+    expect(host.boxes()).toEqual(["The folder of /no/such/folder/a.txt does not exist."]);
+    expect([workspace.filePath, workspace.isDirty]).toEqual([null, false]);
+    expect(host.lastTitle()).toBe("Untitled — korvane");
+  });
+
+  it("that does not exist yet never replaces text typed before its name arrived", async () => {
+    host.startFile = { path: "/d/new.md", kind: "new" };
+    host.hold("take_start_file");
+    await started();
+    type("typed first");
+    host.release("take_start_file");
+    await idle();
+    expect([workspace.filePath, editor.text, workspace.isDirty]).toEqual([null, "typed first", true]);
+  });
+
+  it.each<[string, unknown]>([
+    ["an answer of the wrong kind", { path: "/d/a.txt", kind: "folder" }],
+    ["no file", null],
+  ])("leaves the window untitled and silent for %s", async (_, answer) => {
+    host.startFile = answer;
+    await started();
+    expect([workspace.filePath, host.boxes(), host.named("read_file")]).toEqual([null, [], []]);
   });
 });
 

@@ -1,0 +1,52 @@
+#include "app/other_windows.hpp"
+
+#include <iostream>
+#include <memory>
+
+#include <glib.h>
+
+#include "app/config.hpp"
+
+namespace korvane::app {
+namespace {
+
+struct error_free {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct strv_free {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+
+/// This process's own executable: still the program that runs here after an update
+/// replaced the file it was started from.
+constexpr const char* own_executable = "/proc/self/exe";
+
+/// This process's environment without the address of a WebDriver's inspector: the
+/// driver's session is this window's alone, and a second program that took the
+/// address would connect to the driver as well.
+std::unique_ptr<gchar*, strv_free> environment_for_other_windows() {
+  return std::unique_ptr<gchar*, strv_free>(g_environ_unsetenv(g_get_environ(), "WEBKIT_INSPECTOR_SERVER"));
+}
+
+} // namespace
+
+void open_in_other_windows(std::span<const std::string> files) {
+  const auto environment = environment_for_other_windows();
+  for (const auto& file : files) {
+    std::string executable(own_executable);
+    std::string name(product_name);
+    std::string path(file);
+    char* argv[] = {executable.data(), name.data(), path.data(), nullptr};
+    GError* raw_error = nullptr;
+    // Without G_SPAWN_DO_NOT_REAP_CHILD GLib leaves no child behind to wait for: the
+    // new process is the child of one that ends at once.
+    const bool started = g_spawn_async(nullptr, argv, environment.get(), G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr,
+                                       nullptr, &raw_error) != FALSE;
+    const std::unique_ptr<GError, error_free> error(raw_error);
+    if (!started) {
+      std::cerr << product_name << ": cannot open " << file << " in a window of its own: " << error->message << '\n';
+    }
+  }
+}
+
+} // namespace korvane::app

@@ -1,0 +1,40 @@
+#include "commands/start_file.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "files/file_system.hpp"
+#include "shell/path_text.hpp"
+
+namespace korvane::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// What is at `path` for the page: see `start_file::take`.
+const char* kind_of(const fs::path& path) {
+  std::error_code error;
+  if (fs::status(path, error).type() != fs::file_type::not_found) {
+    return "file";
+  }
+  return fs::is_directory(path.parent_path(), error) ? "new" : "missing-folder";
+}
+
+} // namespace
+
+nlohmann::json start_file::take() {
+  if (!path_) {
+    return nullptr;
+  }
+  const auto text = shell::path_to_text(*path_);
+  path_.reset();
+  const auto path = files::document_path(text);
+  // A path the file layer refuses is left to opening it, which says why.
+  return {{"path", text}, {"kind", path ? kind_of(*path) : "file"}};
+}
+
+shell::command_result take_start_file(start_file& file) {
+  return file.take();
+}
+
+} // namespace korvane::commands
