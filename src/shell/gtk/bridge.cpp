@@ -25,6 +25,20 @@ std::string without_nul(std::string text) {
   return text;
 }
 
+/// The bytes of text in an answer's strings, at any depth.
+std::size_t text_bytes(const nlohmann::json& value) {
+  if (value.is_string()) {
+    return value.get_ref<const std::string&>().size();
+  }
+  std::size_t total = 0;
+  if (value.is_structured()) {
+    for (const auto& item : value) {
+      total += text_bytes(item);
+    }
+  }
+  return total;
+}
+
 /// A reply that may be answered after the signal handler returns (dialogs, HTTP).
 class pending_reply {
 public:
@@ -68,7 +82,7 @@ private:
   /// in the page's reply context it would stay in this process until JavaScriptCore
   /// next collects here, which happens only after several more such texts.
   gobject_ptr<JSCContext> context_for(const nlohmann::json& value) const {
-    if (value.is_string() && value.get_ref<const std::string&>().size() >= own_context_text) {
+    if (text_bytes(value) >= own_context_text) {
       auto machine = adopt(jsc_virtual_machine_new());
       return adopt(jsc_context_new_with_virtual_machine(machine.get()));
     }
@@ -89,6 +103,19 @@ private:
       // saves copying hundreds of megabytes on the main thread.
       gbytes_ptr bytes(g_bytes_new_static(text.data(), text.size()));
       return adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
+    }
+    if (value.is_object()) {
+      // Members are made one by one, so a long text member (an opened document)
+      // is lent as bytes too, never written out as JSON text and parsed again.
+      auto object = adopt(jsc_value_new_object(context, nullptr, nullptr));
+      for (const auto& [key, member] : value.items()) {
+        auto js_member = to_js(member, context);
+        if (!js_member) {
+          return nullptr;
+        }
+        jsc_value_object_set_property(object.get(), key.c_str(), js_member.get());
+      }
+      return object;
     }
     const std::string json = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return adopt(jsc_value_new_from_json(context, json.c_str()));
