@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 131 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(131);
+  it("pin all 173 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(173);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

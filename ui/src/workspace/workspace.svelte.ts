@@ -37,6 +37,7 @@ import {
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
+import { focusScope, moveFocus } from "./focusOrder";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
@@ -373,9 +374,12 @@ export class Workspace {
     this.saveSettings();
   }
 
-  /** A recent entry clicked: the dropdown closes, then the entry opens after the unsaved-changes question. */
+  /**
+   * A recent entry chosen: the dropdown closes and the keyboard goes back to the text, then the
+   * entry opens after the unsaved-changes question.
+   */
   async openRecent(path: string): Promise<void> {
-    this.showRecent = false;
+    this.closeRecent();
     if (await this.confirmDiscard()) await this.openPath(path);
   }
 
@@ -416,11 +420,13 @@ export class Workspace {
     try {
       await callCommand("write_file", { path, content: text });
     } catch (error) {
+      this.progress.announce("saveFailed");
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
     } finally {
       done();
     }
+    this.progress.announce("saved");
     if (this.#version === version) {
       this.isDirty = false;
       this.#unsavedText.forget();
@@ -473,13 +479,34 @@ export class Workspace {
   /** The toolbar's Settings button: toggles the settings panel, and opening it closes the theme editor. */
   toggleSettingsFromToolbar(): void {
     if (!this.#panels.settings) return;
-    this.showSettings = !this.showSettings;
-    if (this.showSettings) this.showThemeEditor = false;
+    if (this.showSettings) return this.closeSettings();
+    this.showSettings = true;
+    this.showThemeEditor = false;
   }
 
   /** Ctrl+,: toggles the settings panel alone, so it can show above an open theme editor. */
   toggleSettings(): void {
-    if (this.#panels.settings) this.showSettings = !this.showSettings;
+    if (!this.#panels.settings) return;
+    if (this.showSettings) this.closeSettings();
+    else this.showSettings = true;
+  }
+
+  /** Closes the settings panel; the keyboard goes back to the text. */
+  closeSettings(): void {
+    this.showSettings = false;
+    this.editor?.focus();
+  }
+
+  /** Closes the theme editor; the keyboard goes back to the text. */
+  closeThemeEditor(): void {
+    this.showThemeEditor = false;
+    this.editor?.focus();
+  }
+
+  /** Closes the recent list; the keyboard goes back to the text. */
+  closeRecent(): void {
+    this.showRecent = false;
+    this.editor?.focus();
   }
 
   /** The settings panel's request for the theme editor: the two swap. */
@@ -494,12 +521,15 @@ export class Workspace {
     if (this.#panels.help) this.showHelp = true;
   }
 
-  /** Escape: closes the first open one of help, recent files, theme editor, settings. */
+  /**
+   * Escape: closes the first open one of help, recent files, theme editor, settings. The help
+   * panel hands the keyboard back to where it was; the others to the text.
+   */
   closeTopmost(): void {
     if (this.showHelp) this.showHelp = false;
-    else if (this.showRecent) this.showRecent = false;
-    else if (this.showThemeEditor) this.showThemeEditor = false;
-    else if (this.showSettings) this.showSettings = false;
+    else if (this.showRecent) this.closeRecent();
+    else if (this.showThemeEditor) this.closeThemeEditor();
+    else if (this.showSettings) this.closeSettings();
   }
 
   /** Starts dragging the side panel's handle at `x`; the width is not saved. */
@@ -513,10 +543,18 @@ export class Workspace {
 
   // ── Keyboard ──────────────────────────────────────────────────────────────
 
-  /** The window-wide key handler. */
+  /**
+   * The window-wide key handler. A Tab the text took (a tab typed, lines indented) or one that
+   * belongs to a composition moves no focus.
+   */
   handleKey(event: KeyboardEvent): void {
     const action = shortcutFor(event);
     if (action === null) return;
+    if (
+      (action === "focusForward" || action === "focusBackward") &&
+      (event.defaultPrevented || event.isComposing)
+    )
+      return;
     if (suppressesDefault(action)) event.preventDefault();
     this.runShortcut(action);
   }
@@ -528,8 +566,9 @@ export class Workspace {
         return this.closeTopmost();
       case "openHelp":
         return this.openHelp();
-      case "focusEditor":
-        if (this.editor && !this.editor.hasFocus()) this.editor.focus();
+      case "focusForward":
+      case "focusBackward":
+        moveFocus(focusScope(document), action === "focusBackward");
         return;
       case "newDocument":
         return void this.newDocument();
