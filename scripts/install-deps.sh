@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
   libxtst-dev libxdamage-dev
+  python3-pyatspi at-spi2-core
   fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream
 )
