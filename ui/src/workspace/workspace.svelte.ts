@@ -113,6 +113,8 @@ export class Workspace {
       : null,
   );
   #closeQuestionOpen = false;
+  /** The dirty flag and version when an input method's composition began. */
+  #beforeComposition = { isDirty: false, version: 0 };
 
   constructor(panels: PanelAvailability) {
     this.#panels = panels;
@@ -264,6 +266,20 @@ export class Workspace {
     this.#version++;
     this.isDirty = true;
     this.#unsavedText.edited();
+  }
+
+  /** An input method began composing: the document as it stands may come back. */
+  handleCompositionStart(): void {
+    this.#beforeComposition = { isDirty: this.isDirty, version: this.#version };
+  }
+
+  /**
+   * A composition was dropped (Escape in the input method): the text is what it was when it
+   * began, so the document is as clean as it was then, and a write begun before it still counts.
+   */
+  handleCompositionDropped(): void {
+    this.isDirty = this.#beforeComposition.isDirty;
+    this.#version = this.#beforeComposition.version;
   }
 
   /** The editor view's cursor line and column (1-based) and the document length. */

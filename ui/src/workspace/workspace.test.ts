@@ -845,6 +845,20 @@ describe("panels and keys", () => {
     expect(document.activeElement).toBe(stop);
   });
 
+  it("a composition dropped leaves the document as clean, or as dirty, as it was before it", async () => {
+    await started();
+    workspace.handleCompositionStart();
+    workspace.handleEdit();
+    expect(workspace.isDirty).toBe(true);
+    workspace.handleCompositionDropped();
+    expect(workspace.isDirty).toBe(false);
+    workspace.handleEdit();
+    workspace.handleCompositionStart();
+    workspace.handleEdit();
+    workspace.handleCompositionDropped();
+    expect(workspace.isDirty).toBe(true);
+  });
+
   it("Ctrl+F toggles the search panel of the view", async () => {
     await started();
     key({ key: "f", ctrlKey: true });
