@@ -1,7 +1,8 @@
 // The window with the keyboard alone, through real X key presses (xdotool), as a user without a
 // mouse has it: Tab and Shift+Tab reach every control in order both ways, each control is
-// operated from the keyboard, and the panels take the keyboard when they open and give it back
-// when they close.
+// operated from the keyboard, shows a focus ring the window's edge does not cut, and the panels
+// take the keyboard when they open and give it back when they close. The focus rings are pictured
+// in tests/e2e/.artifacts as window-focus-*.png; docs/screenshot-focus-*.png are copies of them.
 
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -9,7 +10,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
-import { storedSettings, waitForValue } from "../support/panels";
+import { buildGtkHelper, shootWindow, storedSettings, waitForValue } from "../support/panels";
 import { editorText, waitForEditor, waitForTitle, writeSettings } from "../support/workspace";
 
 let app: Korvane | undefined;
@@ -54,16 +55,33 @@ function focused(korvane: Korvane): Promise<string> {
   });
 }
 
+/**
+ * The focus ring of the focused control as drawn: its outline, and whether the window's edge
+ * clips it (a ring drawn outside a control that touches the edge of the page).
+ */
+function focusRing(korvane: Korvane): Promise<{ ring: string; clipped: boolean }> {
+  return korvane.browser.execute(() => {
+    const element = document.activeElement as HTMLElement;
+    const style = getComputedStyle(element);
+    const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+    const box = element.getBoundingClientRect();
+    const clipped = box.top - reach < 0 || box.right + reach > document.documentElement.clientWidth;
+    return { ring: `${style.outlineStyle} ${style.outlineWidth}`, clipped };
+  });
+}
+
 /** Presses `key` and waits until the keyboard is at `expected`. */
 async function pressTo(korvane: Korvane, key: string, expected: string): Promise<void> {
   press(key);
   await waitForValue(() => focused(korvane), expected);
 }
 
-/** Presses Tab until the keyboard is at the control named `name` (at most once round the window). */
+/** Presses Tab until the keyboard is at the control named `name`, through the text too (at most once round). */
 async function tabTo(korvane: Korvane, name: string): Promise<void> {
   for (let step = 0; step < 60 && (await focused(korvane)) !== name; step++) {
     const before = await focused(korvane);
+    // In the text Tab types a tab; Escape first lets it move on.
+    if (before === "text") press("Escape");
     press("Tab");
     await korvane.browser.waitUntil(async () => (await focused(korvane)) !== before, { timeout: 5000 });
   }
@@ -99,7 +117,11 @@ describe("Tab and Shift+Tab", () => {
     expect(await focused(korvane)).toBe("text");
 
     press("Escape");
-    for (const control of controls) await pressTo(korvane, "Tab", control);
+    for (const control of controls) {
+      await pressTo(korvane, "Tab", control);
+      if (control !== "text")
+        expect(await focusRing(korvane), control).toEqual({ ring: "solid 2px", clipped: false });
+    }
     press("Escape");
     // Shift+Tab arrives from X as ISO_Left_Tab, which the web view reports as "Unidentified".
     for (const control of [...controls].reverse().slice(1)) await pressTo(korvane, "shift+Tab", control);
@@ -194,5 +216,17 @@ describe("panels entered and left with the keyboard", () => {
     await pressTo(korvane, "shift+Tab", "Find");
     await pressTo(korvane, "Escape", "text");
     expect(await korvane.browser.$(".cm-search").isExisting()).toBe(false);
+  });
+});
+
+describe("focus rings", () => {
+  it("are pictured on a toolbar button and a title-bar button", async () => {
+    const korvane = await start();
+    const shooter = buildGtkHelper(folder, "window_shot");
+    press("Escape");
+    await tabTo(korvane, "Word wrap");
+    shootWindow(korvane, shooter, "window-focus-toolbar.png");
+    await tabTo(korvane, "Close");
+    shootWindow(korvane, shooter, "window-focus-titlebar.png");
   });
 });
