@@ -19,9 +19,15 @@ export interface AccessibleNode {
   focused: boolean;
 }
 
-/** The program's whole accessibility tree, depth first. Debian's python3 has pyatspi; a pyenv one does not. */
+/**
+ * The program's whole accessibility tree, depth first. Debian's python3 has pyatspi; a pyenv one
+ * does not. The reader finds the bus through the D-Bus session, not the display: a bus launcher
+ * of an earlier session leaves its address on the X root window after it ends.
+ */
 export function accessibleTree(app: Korvane): AccessibleNode[] {
+  const { DISPLAY: _display, ...environment } = process.env;
   const output = execFileSync("/usr/bin/python3", [script, String(app.pid)], {
+    env: environment,
     encoding: "utf8",
     maxBuffer: 64 * 1024 * 1024,
   });
