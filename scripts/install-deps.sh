@@ -14,6 +14,7 @@ packages=(
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
   libglib2.0-bin at-spi2-core python3-pyatspi
   libxtst-dev libxdamage-dev
+  python3-pyatspi at-spi2-core
   fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -69,15 +69,18 @@ describe("the help panel", () => {
     const korvane = await start();
     await (await button(korvane, "Help")).click();
     await waitForHelp(korvane, true);
-    // The panel took no focus: Escape reaches the workspace from the editor and closes it.
-    expect(await editorHasFocus(korvane)).toBe(true);
+    // The modal panel has the keyboard; Escape closes it and gives the keyboard back to the text.
+    expect(await korvane.browser.execute(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(
+      true,
+    );
     await korvane.browser.keys("Escape");
     await waitForHelp(korvane, false);
+    expect(await editorHasFocus(korvane)).toBe(true);
 
     await korvane.browser.keys("F1");
     await waitForHelp(korvane, true);
     const zoomOutKeys = await korvane.browser.execute(() =>
-      [...document.querySelectorAll(".shortcut-row")[5]!.querySelectorAll("kbd")].map(
+      [...document.querySelectorAll(".shortcut-row")[6]!.querySelectorAll("kbd")].map(
         (key) => key.textContent,
       ),
     );
@@ -130,11 +133,9 @@ describe("the help panel", () => {
   it("follows a switch to Japanese made while it is open: every text but the badge, key caps and footer", async () => {
     const korvane = await start();
     await openSettings(korvane);
-    // The help panel takes no keyboard focus: with the focus on the JA button, as a keyboard user
-    // leaves it, Enter switches the language under the open panel.
+    // The help panel keeps the keyboard while it is open, so the switch under it is the JA
+    // button's own click, made by script.
     const japaneseButton = await panelButton(korvane, "settings-panel", "JA");
-    await korvane.browser.execute((element: HTMLElement) => element.focus(), japaneseButton);
-    expect(await korvane.browser.execute(() => document.activeElement?.textContent)).toBe("JA");
     await korvane.browser.keys("F1");
     await waitForHelp(korvane, true);
     const texts = () =>
@@ -153,7 +154,7 @@ describe("the help panel", () => {
     const english = await texts();
     expect(english.translated.slice(0, 3)).toEqual(["Help", "Close", "Help"]);
 
-    await korvane.browser.keys("Enter");
+    await korvane.browser.execute((element: HTMLElement) => element.click(), japaneseButton);
     expect(await poll(async () => (await texts()).translated[0] === "ヘルプ", 5000)).toBe(true);
     const japanese = await texts();
     expect(japanese.kept).toEqual(english.kept);

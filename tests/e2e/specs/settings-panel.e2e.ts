@@ -88,8 +88,8 @@ describe("the settings panel", () => {
   });
 
   it.each([
-    [9, "decrease", 8],
-    [31, "increase", 32],
+    [9, "Decrease font size", 8],
+    [31, "Increase font size", 32],
   ])(
     "steps the font size from %i with %s to its limit %i, saving at every press",
     async (size, label, limit) => {

@@ -86,7 +86,7 @@ describe("the theme editor", () => {
     expect(await korvane.browser.execute(() => document.documentElement.dataset.theme)).toBe("custom");
     expect(await (await korvane.browser.$("#theme-name")).getValue()).toBe("Nord");
 
-    await typeInto(korvane, 'input.hex[aria-labelledby="label-editorBg"]', "#123456");
+    await typeInto(korvane, 'input.hex[aria-label="Editor background, hex code"]', "#123456");
     await waitForValue(() => rootVariable(korvane, "--editor-bg"), "#123456");
     await typeInto(korvane, "#theme-name", "北欧の夜");
     await (await panelButton(korvane, "theme-editor", "Save")).click();

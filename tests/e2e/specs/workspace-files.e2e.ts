@@ -181,7 +181,7 @@ describe("opening", () => {
 
   it("a click beside the open recent list only closes it: the editor keeps the keyboard", async () => {
     const korvane = await start({ recentFiles: ["/x/first.txt"] });
-    await (await button(korvane, "Recent ▾")).click();
+    await (await button(korvane, "Recent")).click();
     await korvane.browser.$(".recent-dropdown").waitForExist({ timeout: 5000 });
     // The real pointer, over the editor in the middle of the window, where the layer lies above it.
     await clickOnScreen(korvane, ".click-away");

@@ -108,7 +108,7 @@ describe("screens of the editor", () => {
 
   it("the recent-files dropdown", async () => {
     const korvane = await showSample("dark");
-    await (await button(korvane, "Recent ▾")).click();
+    await (await button(korvane, "Recent")).click();
     const rows = await korvane.browser.$$(".recent-dropdown button");
     expect(rows).toHaveLength(3);
     expect(await rows[2]!.getAttribute("title")).toBe(

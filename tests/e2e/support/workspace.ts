@@ -219,7 +219,7 @@ export async function statusBar(app: Korvane): Promise<string> {
 
 /** Opens the recent-files dropdown and clicks the entry whose path ends in `name`. */
 export async function openRecentEntry(app: Korvane, name: string): Promise<void> {
-  await (await button(app, "Recent ▾")).click();
+  await (await button(app, "Recent")).click();
   const found = await poll(async () => {
     for (const row of await app.browser.$$(".recent-dropdown .entry")) {
       if ((await row.getAttribute("title"))?.endsWith(name)) {

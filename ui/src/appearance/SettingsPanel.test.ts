@@ -132,11 +132,11 @@ describe("the settings panel", () => {
   });
 
   it.each([
-    [8, "decrease", 8],
-    [8, "increase", 9],
-    [14, "decrease", 13],
-    [31, "increase", 32],
-    [32, "increase", 32],
+    [8, "Decrease font size", 8],
+    [8, "Increase font size", 9],
+    [14, "Decrease font size", 13],
+    [31, "Increase font size", 32],
+    [32, "Increase font size", 32],
   ])("steps the font size from %i with %s to %i", (size, label, reported) => {
     const { row, press, reports } = showPanel({ fontSize: size });
     expect(row("Font size").querySelector(".stepper-value")?.textContent).toBe(`${size}px`);
@@ -262,7 +262,10 @@ describe("the settings panel", () => {
       [...row(translate("ja", "settings.fontSize")).querySelectorAll(".stepper button")].map((button) =>
         button.getAttribute("aria-label"),
       ),
-    ).toEqual(ja("settings.fontSizeDecrease", "settings.fontSizeIncrease"));
+    ).toEqual(ja("toolbar.fontDecrease", "toolbar.fontIncrease"));
+    expect(
+      [...target.querySelectorAll("[role=group]")].map((group) => group.getAttribute("aria-label")),
+    ).toEqual(ja("settings.tabWidth", "settings.cursor", "settings.language"));
     expect(target.querySelector(".segment.active")?.textContent).toBe("4");
     expect([...target.querySelectorAll(".segment.active")].at(-1)?.textContent).toBe("JA");
   });

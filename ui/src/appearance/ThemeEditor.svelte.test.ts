@@ -87,7 +87,7 @@ async function showEditor(inputs: Inputs) {
 }
 
 const hexField = (target: HTMLElement, key: string) =>
-  target.querySelector<HTMLInputElement>(`input.hex[aria-labelledby="label-${key}"]`)!;
+  target.querySelector(`#color-${key}`)!.parentElement!.querySelector<HTMLInputElement>("input.hex")!;
 
 describe("the theme editor panel", () => {
   it("lays out its sections in order with the labels and element ids the page ties them by", async () => {
@@ -110,6 +110,20 @@ describe("the theme editor panel", () => {
     expect(el<HTMLLabelElement>('label[for="color-editorGutterActiveFg"]').textContent).toBe(
       "Active gutter text",
     );
+    // Each row's controls are named with their group, since three groups have a "Background".
+    expect(
+      ["editorBg", "toolbarBg", "statusbarBg"].flatMap((key) => [
+        el(`#color-${key}`).getAttribute("aria-label"),
+        hexField(target, key).getAttribute("aria-label"),
+      ]),
+    ).toEqual([
+      "Editor background",
+      "Editor background, hex code",
+      "Toolbar background",
+      "Toolbar background, hex code",
+      "Status bar background",
+      "Status bar background, hex code",
+    ]);
     expect([
       el<HTMLInputElement>("#theme-name").value,
       el<HTMLInputElement>("#theme-name").placeholder,

@@ -185,11 +185,11 @@ describe("the editor view component", () => {
     expect(editor.getContent()).toBe("old text");
   });
 
-  it("opens and then closes the search panel on triggerSearch, the text keeping the focus", () => {
+  it("opens the search panel on triggerSearch with the keyboard in its field, and closes it back to the text", () => {
     const { editor, view } = mountEditor("abc");
     editor.triggerSearch();
     expect(searchPanelOpen(view().state)).toBe(true);
-    expect(view().hasFocus).toBe(true);
+    expect(document.activeElement).toBe(view().dom.querySelector(".cm-search input.cm-textfield"));
     editor.triggerSearch();
     expect(searchPanelOpen(view().state)).toBe(false);
     expect(view().hasFocus).toBe(true);

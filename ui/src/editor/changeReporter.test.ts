@@ -1,5 +1,5 @@
 import { EditorSelection, Text } from "@codemirror/state";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 
 import { editorWith, press, typeText } from "./editorTestHarness";
 
@@ -60,5 +60,53 @@ describe("change and cursor reports", () => {
     expect(reports).toEqual(["edit", "cursor 1:4", "cursor 1:1", "edit", "cursor 2:1"]);
     expect(wholeText).not.toHaveBeenCalled();
     wholeText.mockRestore();
+  });
+});
+
+describe("reports while an input method composes", () => {
+  function composingEditor(text: string) {
+    const reports: string[] = [];
+    const view = editorWith(
+      `${text}|`,
+      {},
+      {
+        onedit: () => reports.push("edit"),
+        oncompositionstart: () => reports.push("start"),
+        oncompositiondropped: () => reports.push("dropped"),
+      },
+    );
+    view.contentDOM.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true }));
+    return { view, reports };
+  }
+
+  it("tell of a composition dropped when the text comes back to where it began", () => {
+    const { view, reports } = composingEditor("ab");
+    view.dispatch({ changes: { from: 2, insert: "か" }, userEvent: "input.type.compose" });
+    view.dispatch({ changes: { from: 2, insert: "ん" }, userEvent: "input.type.compose" });
+    view.dispatch({ changes: { from: 2, to: 4 }, userEvent: "input.type.compose" });
+    expect(reports).toEqual(["start", "edit", "edit", "dropped"]);
+    expect(view.state.doc.toString()).toBe("ab");
+  });
+
+  it("report a committed composition and what follows it as edits", () => {
+    const { view, reports } = composingEditor("ab");
+    view.dispatch({
+      changes: { from: 2, insert: "漢" },
+      selection: { anchor: 3 },
+      userEvent: "input.type.compose",
+    });
+    view.contentDOM.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true }));
+    // A moment later (the text component drops a key that follows a composition's end at once,
+    // as WebKit sends the committing key after it), Backspace takes the committed text away
+    // again: an edit, not a composition dropped.
+    vi.useFakeTimers({ toFake: ["Date"] });
+    onTestFinished(() => void vi.useRealTimers());
+    vi.advanceTimersByTime(200);
+    view.contentDOM.dispatchEvent(
+      new KeyboardEvent("keydown", { key: "Backspace", keyCode: 8, bubbles: true, cancelable: true }),
+    );
+    expect(view.state.doc.toString()).toBe("ab");
+    view.dispatch({ changes: { from: 2, insert: "x" }, userEvent: "input.type" });
+    expect(reports).toEqual(["start", "edit", "edit", "edit"]);
   });
 });

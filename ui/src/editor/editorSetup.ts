@@ -89,12 +89,13 @@ export function editorExtensions(settings: EditorSettings, callbacks: ChangeCall
 
 /**
  * A fresh editor state holding `text` (CR LF, lone CR and LF all read as one break; the text is
- * handed out with LF) and the facilities for `settings`.
+ * handed out with LF), the facilities for `settings` and the caller's `additions` after them.
  */
 export function createEditorState(
   text: string,
   settings: EditorSettings,
   callbacks: ChangeCallbacks,
+  additions: Extension = [],
 ): EditorState {
-  return EditorState.create({ doc: text, extensions: editorExtensions(settings, callbacks) });
+  return EditorState.create({ doc: text, extensions: [editorExtensions(settings, callbacks), additions] });
 }

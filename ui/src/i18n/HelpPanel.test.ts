@@ -54,13 +54,22 @@ describe("the help panel's content", () => {
       [["Ctrl", "O"], "Open file"],
       [["Ctrl", "S"], "Save"],
       [["Ctrl", "Shift", "S"], "Save As"],
+      [["Ctrl", "F"], "Find and replace"],
       [["Ctrl", "+"], "Increase font size"],
       [["Ctrl", "\u2212"], "Decrease font size"],
+      [["Ctrl", ",", "Ctrl", "Alt", "S"], "Open or close Settings"],
+      [["F1"], "Show this help"],
+      [["Tab", "Shift", "Tab"], "Next / previous control"],
       [["Esc"], "Close panel / cancel"],
     ]);
-    expect(all(".shortcut-row")[5]!.textContent).not.toContain("-");
-    // A "+" stands between two key caps only.
-    expect(all(".shortcut-row").map((row) => all(".key-plus", row).length)).toEqual([1, 1, 1, 2, 1, 1, 0]);
+    expect(all(".shortcut-row")[6]!.textContent).not.toContain("-");
+    // A "+" stands between two key caps of one combination only; a "/" between two combinations.
+    expect(all(".shortcut-row").map((row) => all(".key-plus", row).length)).toEqual([
+      1, 1, 1, 2, 1, 1, 1, 3, 0, 1, 0,
+    ]);
+    expect(all(".shortcut-row").map((row) => all(".key-or", row).length)).toEqual([
+      0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0,
+    ]);
   });
 
   it("shows the keyboard section, then the four feature sections with their items and the one badge", () => {
@@ -87,6 +96,10 @@ describe("the help panel's content", () => {
           ["Toggle word wrap with the Wrap button in the toolbar.", null],
           ["Toggle line numbers with the # button in the toolbar.", null],
           ["Adjust font size with A− / A+ or Ctrl +/−.", null],
+          [
+            "In the text, Tab types a tab: press Esc first, or Ctrl+M, and Tab moves to the next control.",
+            null,
+          ],
         ],
       },
       {
@@ -99,12 +112,7 @@ describe("the help panel's content", () => {
       },
       {
         title: "Language",
-        items: [
-          [
-            "Switch the UI language with the EN / JA buttons in the toolbar. More languages coming soon.",
-            null,
-          ],
-        ],
+        items: [["Switch the interface language with the EN / JA buttons in Settings.", null]],
       },
     ]);
     expect(all(".feature-item").every((item) => textOf(item.querySelector(".bullet")!) === "›")).toBe(true);
@@ -146,10 +154,22 @@ describe("the help panel's content", () => {
     expect(japanese.fixed).toContain("Drag & Drop");
   });
 
-  it("does not take the keyboard focus when it is shown", () => {
+  it("takes the keyboard while it is shown, keeps Tab inside, and gives the keyboard back when it goes", () => {
     const input = document.body.appendChild(document.createElement("input"));
     input.focus();
     show();
+    const dialog = find("[role=dialog]");
+    expect(document.activeElement).toBe(dialog);
+    const stops: (string | null)[] = [];
+    for (const shiftKey of [false, false, true, true]) {
+      document.activeElement!.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "Tab", code: "Tab", shiftKey, bubbles: true, cancelable: true }),
+      );
+      stops.push(document.activeElement!.className.split(" ")[0]!);
+    }
+    expect(stops).toEqual(["help-close", "help-body", "help-close", "help-body"]);
+    unmount(panel!);
+    panel = undefined;
     expect(document.activeElement).toBe(input);
   });
 });

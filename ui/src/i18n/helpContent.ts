@@ -2,11 +2,12 @@
 // catalog keys, in the order the panel shows them. Badges are the same in every language, so
 // they are plain text here; the key caps are the shortcut table's own.
 
-import { shortcutKeys } from "../workspace/shortcuts";
+import { alternativeKeys, shortcutKeys, type ShortcutAction } from "../workspace/shortcuts";
 
-/** One shortcut row: its key caps in order and the catalog key of its description. */
+/** One shortcut row: its key caps in order, those of its second keys, and the catalog key of its description. */
 export interface HelpShortcut {
   readonly keys: readonly string[];
+  readonly alternativeKeys?: readonly string[] | undefined;
   readonly description: string;
 }
 
@@ -22,15 +23,28 @@ export interface HelpSection {
   readonly items: readonly HelpItem[];
 }
 
+/** A row for `action` with the keys the shortcut table writes for it. */
+function row(action: ShortcutAction, description: string): HelpShortcut {
+  return { keys: shortcutKeys[action], alternativeKeys: alternativeKeys[action], description };
+}
+
 /** The shortcut list, with the keys as the toolbar's tooltips name them. */
 export const helpShortcuts: readonly HelpShortcut[] = [
-  { keys: shortcutKeys.newDocument, description: "help.shortcuts.new" },
-  { keys: shortcutKeys.openDocument, description: "help.shortcuts.open" },
-  { keys: shortcutKeys.saveDocument, description: "help.shortcuts.save" },
-  { keys: shortcutKeys.saveDocumentAs, description: "help.shortcuts.saveAs" },
-  { keys: shortcutKeys.fontSizeUp, description: "help.shortcuts.zoomIn" },
-  { keys: shortcutKeys.fontSizeDown, description: "help.shortcuts.zoomOut" },
-  { keys: shortcutKeys.closeTopmost, description: "help.shortcuts.escape" },
+  row("newDocument", "help.shortcuts.new"),
+  row("openDocument", "help.shortcuts.open"),
+  row("saveDocument", "help.shortcuts.save"),
+  row("saveDocumentAs", "help.shortcuts.saveAs"),
+  row("triggerSearch", "help.shortcuts.find"),
+  row("fontSizeUp", "help.shortcuts.zoomIn"),
+  row("fontSizeDown", "help.shortcuts.zoomOut"),
+  row("toggleSettings", "help.shortcuts.settings"),
+  row("openHelp", "help.shortcuts.help"),
+  {
+    keys: shortcutKeys.focusForward,
+    alternativeKeys: shortcutKeys.focusBackward,
+    description: "help.shortcuts.focus",
+  },
+  row("closeTopmost", "help.shortcuts.escape"),
 ];
 
 /** The feature sections. */
@@ -45,6 +59,7 @@ export const helpSections: readonly HelpSection[] = [
       { text: "help.features.wrap" },
       { text: "help.features.lineNumbers" },
       { text: "help.features.fontSize" },
+      { text: "help.features.leaveText" },
     ],
   },
   {

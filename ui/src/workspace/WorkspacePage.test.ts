@@ -76,9 +76,7 @@ const toolbarButton = (label: string) =>
     (button) => button.textContent?.trim() === label,
   );
 const statusItems = () =>
-  [...target.querySelectorAll(".statusbar > span, .statusbar > button")].map((item) =>
-    item.textContent?.trim(),
-  );
+  [...target.querySelectorAll(".statusbar > *")].map((item) => item.textContent?.trim());
 
 describe("the workspace page", () => {
   it("lays out title bar, toolbar, editor and status bar, with the settings and help buttons", async () => {
@@ -89,6 +87,7 @@ describe("the workspace page", () => {
       "toolbar",
       "main",
       "statusbar",
+      "announcer",
     ]);
     expect(text(".titlebar .title")).toBe("Untitled — korvane");
     expect(
@@ -100,7 +99,11 @@ describe("the workspace page", () => {
       "Save As (Ctrl+Shift+S)",
       "Recent",
       "Find (Ctrl+F)",
-      "Settings (Ctrl+,)",
+      "Word wrap",
+      "Line numbers",
+      "Decrease font size (Ctrl+−)",
+      "Increase font size (Ctrl++)",
+      "Settings (Ctrl+, / Ctrl+Alt+S)",
       "Help (F1)",
     ]);
     expect(toolbarButton("Recent ▾")).toBeDefined();
@@ -266,12 +269,59 @@ describe("the workspace page", () => {
     expect(statusItems().slice(2, 5)).toEqual(["行 1, 列 1", "|", "0 文字"]);
   });
 
-  it("moves the focus back into the editor view on Tab from elsewhere", async () => {
+  /** Presses a key where the focus is, as the window's handler sees it, and names where the focus is then. */
+  function press(key: string, init: KeyboardEventInit = {}): string {
+    const keyCode = { Tab: 9, Unidentified: 9, Escape: 27 }[key];
+    (document.activeElement ?? document.body).dispatchEvent(
+      new KeyboardEvent("keydown", {
+        key,
+        keyCode,
+        code: key === "Escape" ? "Escape" : "Tab",
+        bubbles: true,
+        cancelable: true,
+        ...init,
+      }),
+    );
+    flushSync();
+    const now = document.activeElement as HTMLElement;
+    return now.getAttribute("aria-label") ?? now.textContent?.trim() ?? now.tagName;
+  }
+
+  it("moves the focus through the window in order with Tab, and back with Shift+Tab however it is reported", async () => {
     await showPage();
-    const outside = document.body.appendChild(document.createElement("input"));
-    outside.focus();
-    window.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", cancelable: true }));
-    expect(editorView().hasFocus).toBe(true);
+    (document.activeElement as HTMLElement).blur();
+    const controls = [
+      "Minimize",
+      "Maximize",
+      "Close",
+      "New",
+      "Open",
+      "Save",
+      "Save As",
+      "Recent",
+      "Find",
+      "Word wrap",
+      "Line numbers",
+      "Decrease font size",
+      "Increase font size",
+      "Settings",
+      "Help",
+      "Untitled",
+    ];
+    expect(controls.map(() => press("Tab"))).toEqual(controls);
+    // In the text Tab types a tab; after Escape it moves on, round to the title bar.
+    expect(press("Tab")).toBe("Untitled");
+    expect(editorView().state.doc.toString()).toBe("\t");
+    press("Escape");
+    // Past the text: the status bar's encoding and line end, then round to the title bar.
+    expect([press("Tab"), press("Tab"), press("Tab")]).toEqual(["UTF-8", "LF", "Minimize"]);
+    // WebKitGTK reports Shift+Tab with the key "Unidentified"; the physical key still names it.
+    expect(press("Unidentified", { shiftKey: true })).toBe("LF");
+    (target.querySelector('[aria-label="Help"]') as HTMLElement).focus();
+    expect([press("Unidentified", { shiftKey: true }), press("Tab", { shiftKey: true })]).toEqual([
+      "Settings",
+      "Increase font size",
+    ]);
   });
 });
 
@@ -289,20 +339,30 @@ describe("the help panel in the page", () => {
     const backdrop = helpDialog()?.parentElement;
     expect(backdrop?.parentElement).toBe(target);
     expect(target.querySelector(".app")?.contains(backdrop ?? null)).toBe(false);
-    expect(editorView().hasFocus).toBe(true);
-    document.querySelector<HTMLButtonElement>(".help-close")?.click();
+    // The dialog has the keyboard while it is open; Tab goes round inside it.
+    expect(document.activeElement).toBe(helpDialog());
+    const close = document.querySelector<HTMLButtonElement>(".help-close")!;
+    for (let step = 0; step < 3; step++) {
+      pressKey(document.activeElement!, { key: "Tab", code: "Tab", shiftKey: step === 2 });
+      expect(helpDialog()?.contains(document.activeElement)).toBe(true);
+    }
+    close.click();
     flushSync();
     expect(helpDialog()).toBeNull();
+    // A click on the toolbar left the keyboard in the text, where it goes back to.
+    expect(editorView().hasFocus).toBe(true);
   });
 
-  it("opens on F1 and closes on the workspace's Escape while the editor keeps the keyboard", async () => {
+  it("opens on F1 from the text and gives the keyboard back to the text when Escape closes it", async () => {
     await showPage();
+    editorView().focus();
     pressKey(editorView().contentDOM, { key: "F1" });
     flushSync();
     expect(helpDialog()).not.toBeNull();
-    pressKey(editorView().contentDOM, { key: "Escape" });
+    pressKey(document.activeElement!, { key: "Escape" });
     flushSync();
     expect(helpDialog()).toBeNull();
+    expect(editorView().hasFocus).toBe(true);
   });
 
   it("keeps Ctrl+S pressed inside the panel from saving, and closes on Escape there", async () => {
@@ -370,7 +430,7 @@ describe("the side panels in the workspace", () => {
     stored = { fontSize: 32 };
     await showPage();
     press(settingsButton());
-    press(settingsRow("Font size").querySelector('[aria-label="increase"]'));
+    press(settingsRow("Font size").querySelector('[aria-label="Increase font size"]'));
     press(settingsRow("Word wrap").querySelector('[role="switch"]'));
     const select = settingsRow("Theme").querySelector("select")!;
     select.value = "nord";

@@ -47,3 +47,31 @@ describe("work shown as under way", () => {
     expect(progress.current).toBeNull();
   });
 });
+
+describe("work announced to screen readers", () => {
+  it("names work at once, then how a save ended, or nothing once an open is done", () => {
+    const progress = new DelayedProgress(200);
+    const said: (string | null)[] = [];
+    const opening = progress.begin("opening");
+    said.push(progress.announcement);
+    opening();
+    said.push(progress.announcement);
+    const saving = progress.begin("saving");
+    said.push(progress.announcement);
+    saving();
+    progress.announce("saved");
+    said.push(progress.announcement);
+    progress.begin("saving")();
+    progress.announce("saveFailed");
+    said.push(progress.announcement);
+    expect(said).toEqual(["opening", null, "saving", "saved", "saveFailed"]);
+  });
+
+  it("keeps the later work's words when earlier work ends under it", () => {
+    const progress = new DelayedProgress(200);
+    const opening = progress.begin("opening");
+    progress.begin("saving");
+    opening();
+    expect(progress.announcement).toBe("saving");
+  });
+});

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 
-import { shortcutFor, shortcutKeys, suppressesDefault, withShortcut, type ShortcutAction } from "./shortcuts";
+import {
+  alternativeKeys,
+  shortcutFor,
+  shortcutKeys,
+  suppressesDefault,
+  withShortcut,
+  type ShortcutAction,
+} from "./shortcuts";
 
 type Modifier = "none" | "Ctrl" | "Meta" | "Shift" | "Ctrl+Shift" | "Meta+Shift";
 const modifiers: Modifier[] = ["none", "Ctrl", "Meta", "Shift", "Ctrl+Shift", "Meta+Shift"];
@@ -35,10 +42,10 @@ const table: [key: string, shiftedKey: string, effects: Record<Modifier, Shortcu
     "Tab",
     "Tab",
     {
-      none: "focusEditor",
+      none: "focusForward",
       Ctrl: null,
       Meta: null,
-      Shift: "focusEditor",
+      Shift: "focusBackward",
       "Ctrl+Shift": null,
       "Meta+Shift": null,
     },
@@ -149,11 +156,35 @@ describe("the window's shortcuts", () => {
     expect(shortcutFor(press)).toBe(effect);
   });
 
+  // WebKitGTK gives Shift+Tab (X's ISO_Left_Tab) the key "Unidentified"; the physical key is still Tab.
+  it.each<[string, Partial<KeyboardEventInit>, ShortcutAction | null]>([
+    [
+      "Shift+Tab reported as Unidentified",
+      { key: "Unidentified", code: "Tab", shiftKey: true },
+      "focusBackward",
+    ],
+    ["Tab reported as Unidentified", { key: "Unidentified", code: "Tab" }, "focusForward"],
+    ["an unidentified key elsewhere", { key: "Unidentified", code: "KeyQ", shiftKey: true }, null],
+    ["Alt+Tab", { key: "Tab", code: "Tab", altKey: true }, null],
+    ["Ctrl+Alt+S", { key: "s", code: "KeyS", ctrlKey: true, altKey: true }, "toggleSettings"],
+    [
+      "Ctrl+Alt+Shift+S",
+      { key: "S", code: "KeyS", ctrlKey: true, altKey: true, shiftKey: true },
+      "toggleSettings",
+    ],
+    ["Ctrl+Alt+N", { key: "n", code: "KeyN", ctrlKey: true, altKey: true }, null],
+    ["Alt+S", { key: "s", code: "KeyS", altKey: true }, null],
+  ])("%s asks for %s", (_name, init, effect) => {
+    const press = { key: "", ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...init };
+    expect(shortcutFor(press as Parameters<typeof shortcutFor>[0])).toBe(effect);
+  });
+
   it("takes the key's default away for every action but Escape", () => {
     expect(suppressesDefault("closeTopmost")).toBe(false);
     for (const action of [
       "openHelp",
-      "focusEditor",
+      "focusForward",
+      "focusBackward",
       "newDocument",
       "saveDocumentAs",
       "fontSizeDown",
@@ -180,10 +211,17 @@ describe("the keys as the page writes them", () => {
     expect(shortcutFor(pressOf(caps))).toBe(action);
   });
 
+  it.each(Object.entries(alternativeKeys))(
+    "writes the second keys of %s as keys that ask for it",
+    (action, caps) => {
+      expect(shortcutFor({ ...pressOf(caps!), altKey: caps!.includes("Alt") })).toBe(action);
+    },
+  );
+
   it.each<[string, ShortcutAction, string]>([
     ["Save", "saveDocument", "Save (Ctrl+S)"],
     ["Save As", "saveDocumentAs", "Save As (Ctrl+Shift+S)"],
-    ["Settings", "toggleSettings", "Settings (Ctrl+,)"],
+    ["Settings", "toggleSettings", "Settings (Ctrl+, / Ctrl+Alt+S)"],
     ["Help", "openHelp", "Help (F1)"],
   ])("names the shortcut after a tooltip's text: %s", (text, action, tooltip) => {
     expect(withShortcut(text, action)).toBe(tooltip);

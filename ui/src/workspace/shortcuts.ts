@@ -5,7 +5,8 @@
 export type ShortcutAction =
   | "closeTopmost"
   | "openHelp"
-  | "focusEditor"
+  | "focusForward"
+  | "focusBackward"
   | "newDocument"
   | "openDocument"
   | "saveDocumentAs"
@@ -18,9 +19,12 @@ export type ShortcutAction =
 /** The parts of a key press the shortcuts look at. */
 export interface KeyPress {
   key: string;
+  /** The physical key; absent counts as unknown. */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
+  altKey?: boolean;
 }
 
 /** Keys that act only with Ctrl (or Meta), looked up by the lower-cased key. */
@@ -36,17 +40,31 @@ const withControl: ReadonlyMap<string, ShortcutAction> = new Map([
 ]);
 
 /**
- * The action of a key press, or null. Escape, F1 and Tab (without Ctrl, with or without Shift)
- * act alone; everything else needs Ctrl or Meta, and the key is lower-cased, so Shift changes
- * only Save into Save As (Ctrl+Shift+N is still New).
+ * Whether a press is the Tab key. WebKitGTK reports Shift+Tab (X's ISO_Left_Tab) with the key
+ * "Unidentified", so the physical key decides then.
+ */
+export function isTabKey(press: KeyPress): boolean {
+  return press.key === "Tab" || (press.key === "Unidentified" && press.code === "Tab");
+}
+
+/**
+ * The action of a key press, or null. Escape, F1 and Tab (without Ctrl or Alt; Shift turns it
+ * backward) act alone; everything else needs Ctrl or Meta, and the key is lower-cased, so Shift
+ * changes only Save into Save As (Ctrl+Shift+N is still New). Ctrl+Alt+S is the second key of
+ * the settings panel: input methods take Ctrl+, for themselves (anthy switches its input mode
+ * with it), and none takes Ctrl+Alt+S.
  */
 export function shortcutFor(press: KeyPress): ShortcutAction | null {
   const control = press.ctrlKey || press.metaKey;
   if (press.key === "Escape") return "closeTopmost";
   if (press.key === "F1") return "openHelp";
-  if (press.key === "Tab" && !control) return "focusEditor";
+  if (isTabKey(press)) {
+    if (control || press.altKey) return null;
+    return press.shiftKey ? "focusBackward" : "focusForward";
+  }
   if (!control) return null;
   const key = press.key.toLowerCase();
+  if (press.altKey) return key === "s" ? "toggleSettings" : null;
   if (key === "s" && press.shiftKey) return "saveDocumentAs";
   return withControl.get(key) ?? null;
 }
@@ -63,7 +81,8 @@ export function suppressesDefault(action: ShortcutAction): boolean {
 export const shortcutKeys = {
   closeTopmost: ["Esc"],
   openHelp: ["F1"],
-  focusEditor: ["Tab"],
+  focusForward: ["Tab"],
+  focusBackward: ["Shift", "Tab"],
   newDocument: ["Ctrl", "N"],
   openDocument: ["Ctrl", "O"],
   saveDocument: ["Ctrl", "S"],
@@ -74,7 +93,15 @@ export const shortcutKeys = {
   fontSizeDown: ["Ctrl", "\u2212"],
 } as const satisfies Record<ShortcutAction, readonly string[]>;
 
-/** A button's tooltip naming its shortcut: "Save (Ctrl+S)". */
+/** Second keys of an action, written as `shortcutKeys` writes the first. */
+export const alternativeKeys: Partial<Record<ShortcutAction, readonly string[]>> = {
+  toggleSettings: ["Ctrl", "Alt", "S"],
+};
+
+/** A button's tooltip naming its shortcuts: "Save (Ctrl+S)", "Settings (Ctrl+, / Ctrl+Alt+S)". */
 export function withShortcut(text: string, action: ShortcutAction): string {
-  return `${text} (${shortcutKeys[action].join("+")})`;
+  const written = [shortcutKeys[action], alternativeKeys[action]].flatMap((keys) =>
+    keys ? [keys.join("+")] : [],
+  );
+  return `${text} (${written.join(" / ")})`;
 }

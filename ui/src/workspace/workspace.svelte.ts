@@ -45,6 +45,7 @@ import {
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
+import { focusScope, moveFocus } from "./focusOrder";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
@@ -132,6 +133,8 @@ export class Workspace {
       : null,
   );
   #closeQuestionOpen = false;
+  /** The dirty flag and version when an input method's composition began. */
+  #beforeComposition = { isDirty: false, version: 0 };
 
   constructor(panels: PanelAvailability) {
     this.#panels = panels;
@@ -289,6 +292,20 @@ export class Workspace {
     this.#unsavedText.edited();
   }
 
+  /** An input method began composing: the document as it stands may come back. */
+  handleCompositionStart(): void {
+    this.#beforeComposition = { isDirty: this.isDirty, version: this.#version };
+  }
+
+  /**
+   * A composition was dropped (Escape in the input method): the text is what it was when it
+   * began, so the document is as clean as it was then, and a write begun before it still counts.
+   */
+  handleCompositionDropped(): void {
+    this.isDirty = this.#beforeComposition.isDirty;
+    this.#version = this.#beforeComposition.version;
+  }
+
   /** The editor view's cursor line and column (1-based) and the document length. */
   handleCursor(line: number, column: number, length: number): void {
     this.cursorLine = line;
@@ -440,9 +457,12 @@ export class Workspace {
     this.saveSettings();
   }
 
-  /** A recent entry clicked: the dropdown closes, then the entry opens after the unsaved-changes question. */
+  /**
+   * A recent entry chosen: the dropdown closes and the keyboard goes back to the text, then the
+   * entry opens after the unsaved-changes question.
+   */
   async openRecent(path: string): Promise<void> {
-    this.showRecent = false;
+    this.closeRecent();
     if (await this.confirmDiscard()) await this.openPath(path);
   }
 
@@ -503,6 +523,7 @@ export class Workspace {
         textAnswerBoundMs(text.length),
       );
     } catch (error) {
+      this.progress.announce("saveFailed");
       message(this.#text("dialog.saveError", { error: String(error) }));
       return false;
     } finally {
@@ -514,6 +535,7 @@ export class Workspace {
       this.encoding = encoding;
       this.mixedLineEnds = false;
     }
+    this.progress.announce("saved");
     if (this.#version === version) {
       this.isDirty = false;
       this.#unsavedText.forget();
@@ -585,13 +607,34 @@ export class Workspace {
   /** The toolbar's Settings button: toggles the settings panel, and opening it closes the theme editor. */
   toggleSettingsFromToolbar(): void {
     if (!this.#panels.settings) return;
-    this.showSettings = !this.showSettings;
-    if (this.showSettings) this.showThemeEditor = false;
+    if (this.showSettings) return this.closeSettings();
+    this.showSettings = true;
+    this.showThemeEditor = false;
   }
 
   /** Ctrl+,: toggles the settings panel alone, so it can show above an open theme editor. */
   toggleSettings(): void {
-    if (this.#panels.settings) this.showSettings = !this.showSettings;
+    if (!this.#panels.settings) return;
+    if (this.showSettings) this.closeSettings();
+    else this.showSettings = true;
+  }
+
+  /** Closes the settings panel; the keyboard goes back to the text. */
+  closeSettings(): void {
+    this.showSettings = false;
+    this.editor?.focus();
+  }
+
+  /** Closes the theme editor; the keyboard goes back to the text. */
+  closeThemeEditor(): void {
+    this.showThemeEditor = false;
+    this.editor?.focus();
+  }
+
+  /** Closes the recent list; the keyboard goes back to the text. */
+  closeRecent(): void {
+    this.showRecent = false;
+    this.editor?.focus();
   }
 
   /** The settings panel's request for the theme editor: the two swap. */
@@ -606,12 +649,15 @@ export class Workspace {
     if (this.#panels.help) this.showHelp = true;
   }
 
-  /** Escape: closes the first open one of help, recent files, theme editor, settings. */
+  /**
+   * Escape: closes the first open one of help, recent files, theme editor, settings. The help
+   * panel hands the keyboard back to where it was; the others to the text.
+   */
   closeTopmost(): void {
     if (this.showHelp) this.showHelp = false;
-    else if (this.showRecent) this.showRecent = false;
-    else if (this.showThemeEditor) this.showThemeEditor = false;
-    else if (this.showSettings) this.showSettings = false;
+    else if (this.showRecent) this.closeRecent();
+    else if (this.showThemeEditor) this.closeThemeEditor();
+    else if (this.showSettings) this.closeSettings();
   }
 
   /** Starts dragging the side panel's handle at `x`; the width is not saved. */
@@ -625,10 +671,18 @@ export class Workspace {
 
   // ── Keyboard ──────────────────────────────────────────────────────────────
 
-  /** The window-wide key handler. */
+  /**
+   * The window-wide key handler. A Tab the text took (a tab typed, lines indented) or one that
+   * belongs to a composition moves no focus.
+   */
   handleKey(event: KeyboardEvent): void {
     const action = shortcutFor(event);
     if (action === null) return;
+    if (
+      (action === "focusForward" || action === "focusBackward") &&
+      (event.defaultPrevented || event.isComposing)
+    )
+      return;
     if (suppressesDefault(action)) event.preventDefault();
     this.runShortcut(action);
   }
@@ -640,8 +694,9 @@ export class Workspace {
         return this.closeTopmost();
       case "openHelp":
         return this.openHelp();
-      case "focusEditor":
-        if (this.editor && !this.editor.hasFocus()) this.editor.focus();
+      case "focusForward":
+      case "focusBackward":
+        moveFocus(focusScope(document), action === "focusBackward");
         return;
       case "newDocument":
         return void this.newDocument();

@@ -1098,6 +1098,32 @@ describe("panels and keys", () => {
     ]);
   });
 
+  it.each<[string, (workspace: Workspace) => void]>([
+    ["Escape on the recent list", (w) => ((w.showRecent = true), key({ key: "Escape" }))],
+    ["Escape on the theme editor", (w) => (w.openThemeEditor(), key({ key: "Escape" }))],
+    ["Escape on the settings panel", (w) => ((w.showSettings = true), key({ key: "Escape" }))],
+    ["Ctrl+, closing the settings panel", (w) => ((w.showSettings = true), key({ key: ",", ctrlKey: true }))],
+    [
+      "Ctrl+Alt+S closing the settings panel",
+      (w) => ((w.showSettings = true), key({ key: "s", ctrlKey: true, altKey: true })),
+    ],
+    [
+      "the toolbar's button closing the settings panel",
+      (w) => ((w.showSettings = true), w.toggleSettingsFromToolbar()),
+    ],
+    ["the theme editor's ✕", (w) => (w.openThemeEditor(), w.closeThemeEditor())],
+  ])("%s gives the keyboard back to the text", async (_name, close) => {
+    await started();
+    editor.focused = false;
+    close(workspace);
+    expect([workspace.showRecent, workspace.showThemeEditor, workspace.showSettings]).toEqual([
+      false,
+      false,
+      false,
+    ]);
+    expect(editor.focused).toBe(true);
+  });
+
   it("F1 opens the help and never closes it", async () => {
     await started();
     expect(key({ key: "F1" }).defaultPrevented).toBe(true);
@@ -1135,12 +1161,31 @@ describe("panels and keys", () => {
     ]).toEqual([false, false, false, false]);
   });
 
-  it("Tab outside the editor brings the focus back to it; inside it leaves the focus alone", async () => {
+  it("a Tab the text took, or one inside a composition, moves no focus", async () => {
     await started();
-    editor.focused = false;
-    const event = key({ key: "Tab", shiftKey: true });
-    expect(event.defaultPrevented).toBe(true);
-    expect(editor.focused).toBe(true);
+    const stop = document.body.appendChild(document.createElement("button"));
+    for (const init of [{}, { isComposing: true }]) {
+      const event = new KeyboardEvent("keydown", { key: "Tab", cancelable: true, ...init });
+      if (!init.isComposing) event.preventDefault();
+      workspace.handleKey(event);
+      expect(document.activeElement).not.toBe(stop);
+    }
+    workspace.handleKey(new KeyboardEvent("keydown", { key: "Tab", cancelable: true }));
+    expect(document.activeElement).toBe(stop);
+  });
+
+  it("a composition dropped leaves the document as clean, or as dirty, as it was before it", async () => {
+    await started();
+    workspace.handleCompositionStart();
+    workspace.handleEdit();
+    expect(workspace.isDirty).toBe(true);
+    workspace.handleCompositionDropped();
+    expect(workspace.isDirty).toBe(false);
+    workspace.handleEdit();
+    workspace.handleCompositionStart();
+    workspace.handleEdit();
+    workspace.handleCompositionDropped();
+    expect(workspace.isDirty).toBe(true);
   });
 
   it("Ctrl+F toggles the search panel of the view", async () => {
