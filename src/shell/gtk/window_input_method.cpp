@@ -2,10 +2,14 @@
 // GDK gives a window that has none (the web view's own, drawn inside the top-level
 // window's X window) an X window of its own for that. From then on nothing WebKit
 // paints reaches the screen: the view keeps the frame it showed when the text
-// took the keyboard focus, while typed text still reaches the page. The top-level
-// window's X window serves XIM just as well, so under XIM the view is given an
-// input method context whose GTK input method works on the top-level window, with
-// the caret placed relative to it. See docs/input-methods.md.
+// took the keyboard focus, while typed text still reaches the page. GTK picks XIM
+// by itself under a Japanese, Korean, Chinese or Thai locale, and XIM-based input
+// methods ask for it. The top-level window's X window serves every input module
+// just as well, so the view is given an input method context whose GTK input
+// method works on the top-level window, with the caret placed relative to it.
+// It takes GTK's own choice of module (GTK_IM_MODULE, the desktop's setting or the
+// locale) when the text first takes the focus, as WebKit's own context does; only
+// the window it works on differs. See docs/input-methods.md.
 
 #include <algorithm>
 #include <string_view>
@@ -178,31 +182,16 @@ void korvane_window_input_method_class_init(KorvaneWindowInputMethodClass* type)
   context->reset = reset;
 }
 
-/// True when GTK's input method for this process is its XIM module.
-bool gtk_chooses_xim() {
-  const korvane::shell::gtk::gobject_ptr<GtkIMContext> probe(gtk_im_multicontext_new());
-  // The multicontext picks its input module on first use.
-  gtk_im_context_reset(probe.get());
-  const char* module = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(probe.get()));
-  return module != nullptr && std::string_view(module) == "xim";
-}
-
 } // namespace
 
 namespace korvane::shell::gtk {
 
 void install_window_input_method(WebKitWebView* view) {
-  if (!gtk_chooses_xim()) {
-    return;
-  }
   auto* self = static_cast<KorvaneWindowInputMethod*>(g_object_new(korvane_window_input_method_get_type(), nullptr));
   self->view = GTK_WIDGET(view);
   // The view holds the context; these handlers go when the context does.
   g_signal_connect_object(view, "realize", G_CALLBACK(on_view_realized), self, G_CONNECT_DEFAULT);
   g_signal_connect_object(view, "unrealize", G_CALLBACK(on_view_unrealized), self, G_CONNECT_DEFAULT);
-  if (gtk_widget_get_realized(GTK_WIDGET(view)) != FALSE) {
-    on_view_realized(GTK_WIDGET(view), self);
-  }
   const auto context = adopt(WEBKIT_INPUT_METHOD_CONTEXT(self));
   webkit_web_view_set_input_method_context(view, context.get());
 }
