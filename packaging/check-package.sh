@@ -51,6 +51,9 @@ grep -q "<release version=\"$project_version\"" "$root/usr/share/metainfo/com.ko
 # The libraries come from dpkg-shlibdeps, which finds the web view's among them.
 [[ $(dpkg-deb -f "$deb" Depends) == *libwebkit2gtk-4.1-0* ]] ||
   fail "the package's Depends ($(dpkg-deb -f "$deb" Depends)) lacks the web view's library"
+# The Japanese interface needs a font with Japanese characters; any one of these will do.
+[[ $(dpkg-deb -f "$deb" Recommends) == "fonts-noto-cjk | "* ]] ||
+  fail "the package's Recommends ($(dpkg-deb -f "$deb" Recommends)) names no Japanese font first"
 
 echo "desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/com.korvane.app.desktop" || fail "desktop-file-validate"
