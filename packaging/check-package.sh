@@ -54,6 +54,9 @@ grep -q "<release version=\"$project_version\"" "$root/usr/share/metainfo/com.ko
   fail "the package's Depends ($(dpkg-deb -f "$deb" Depends)) lacks the web view's library"
 [[ $(dpkg-deb -f "$deb" Depends) == *libuchardet0* ]] ||
   fail "the package's Depends ($(dpkg-deb -f "$deb" Depends)) lacks the encoding detector's library"
+# The Japanese interface needs a font with Japanese characters; any one of these will do.
+[[ $(dpkg-deb -f "$deb" Recommends) == "fonts-noto-cjk | "* ]] ||
+  fail "the package's Recommends ($(dpkg-deb -f "$deb" Recommends)) names no Japanese font first"
 
 echo "desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/com.korvane.app.desktop" || fail "desktop-file-validate"

@@ -14,10 +14,13 @@ packages=(
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
   libglib2.0-bin at-spi2-core python3-pyatspi
   libxtst-dev libxdamage-dev
-  python3-pyatspi at-spi2-core
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-cjk locales
+  ibus ibus-anthy ibus-gtk3
   dpkg-dev file lintian desktop-file-utils appstream
 )
+
+sudo=()
+if ((EUID != 0)); then sudo=(sudo); fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,10 +30,15 @@ for package in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "Installing Debian packages: ${missing[*]}"
-  sudo=()
-  if ((EUID != 0)); then sudo=(sudo); fi
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The input method tests start the program under a Japanese locale.
+if ! locale -a | grep -qx 'ja_JP.utf8'; then
+  echo "Generating the ja_JP.UTF-8 locale"
+  "${sudo[@]}" sed -i 's/^# *ja_JP.UTF-8/ja_JP.UTF-8/' /etc/locale.gen
+  "${sudo[@]}" locale-gen
 fi
 
 if ! command -v node >/dev/null || ! node -e 'const [a,b]=process.versions.node.split(".").map(Number); process.exit(a>20||(a===20&&b>=19)?0:1)'; then

@@ -114,6 +114,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
     install_file_drop(view_,
                       [this](std::string_view event, const nlohmann::json& payload) { core_.emit(event, payload); });
   }
+  install_window_input_method(view_);
   install_navigation_lock(view_, trusted_prefixes(ctx), &new_window_request_);
   install_bridge(content_manager_.get(), view_, trusted_prefixes(ctx),
                  [this](std::string_view name, const std::shared_ptr<const command_args>& args, const reply_fn& reply) {

@@ -60,6 +60,11 @@ void install_pre_paint_background(GtkWindow* window, WebKitWebView* view, const 
 /// once the main loop is idle.
 void install_window_icon(GtkWindow* window, const std::string& embedded_root);
 
+/// Gives `view` an input method context over GTK's own choice of input module that works
+/// on the view's top-level window: GTK's XIM module on the view's own window stops the
+/// view's painting from reaching the screen.
+void install_window_input_method(WebKitWebView* view);
+
 /// True when the process was started for WebDriver (KORVANE_AUTOMATION=1).
 [[nodiscard]] bool automation_requested();
 

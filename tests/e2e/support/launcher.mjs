@@ -23,6 +23,7 @@ export const korvaneBinary = resolve(process.env.KORVANE_BINARY ?? join(here, ".
  * @property {string} [configDir] Configuration folder (XDG_CONFIG_HOME); a new temporary one when absent.
  * @property {string} [parentDir] Where the run's temporary folder is made; the system's when absent.
  * @property {Record<string, string>} [env] Extra environment for the program.
+ * @property {string[]} [unsetEnv] Variables taken out of the program's environment (after `env`).
  * @property {string[]} [args] Command-line arguments given to the program.
  * @property {string} [binary] Another executable to run (a copy of build/korvane, say).
  * @property {string} [cwd] The folder the program starts in; the caller's own when absent.
@@ -95,26 +96,26 @@ export async function launchKorvane(options) {
   const pidFile = join(runDir, "pid");
   const exitFile = join(runDir, "exit-status");
   const port = await freePort();
-  const driver = start("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    cwd: options.cwd,
-    env: {
-      ...process.env,
-      DISPLAY: options.display,
-      KORVANE_AUTOMATION: "1",
-      KORVANE_BINARY: options.binary ?? korvaneBinary,
-      KORVANE_PID_FILE: pidFile,
-      KORVANE_EXIT_FILE: exitFile,
-      XDG_CONFIG_HOME: configDir,
-      // GTK's button mnemonics and the system's error texts follow the locale.
-      LANG: "C.UTF-8",
-      LC_ALL: "C.UTF-8",
-      LANGUAGE: "",
-      // The page checks for updates 3 s after start: unless a run serves a feed, that check
-      // goes to a closed port on this machine and never to the network.
-      KORVANE_TEST_UPDATE_FEED: "http://127.0.0.1:9/latest.json",
-      ...options.env,
-    },
-  });
+  /** @type {NodeJS.ProcessEnv} */
+  const env = {
+    ...process.env,
+    DISPLAY: options.display,
+    KORVANE_AUTOMATION: "1",
+    KORVANE_BINARY: options.binary ?? korvaneBinary,
+    KORVANE_PID_FILE: pidFile,
+    KORVANE_EXIT_FILE: exitFile,
+    XDG_CONFIG_HOME: configDir,
+    // GTK's button mnemonics and the system's error texts follow the locale.
+    LANG: "C.UTF-8",
+    LC_ALL: "C.UTF-8",
+    LANGUAGE: "",
+    // The page checks for updates 3 s after start: unless a run serves a feed, that check
+    // goes to a closed port on this machine and never to the network.
+    KORVANE_TEST_UPDATE_FEED: "http://127.0.0.1:9/latest.json",
+    ...options.env,
+  };
+  for (const name of options.unsetEnv ?? []) delete env[name];
+  const driver = start("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { cwd: options.cwd, env });
   let pid = 0;
   const cleanUp = async () => {
     await stopPid(pid);
