@@ -49,6 +49,15 @@ const names = (nodes: AccessibleNode[]) =>
 const texts = (nodes: AccessibleNode[], role: string) =>
   nodes.filter((node) => node.role === role).map((node) => node.text);
 
+/**
+ * The status bar's items as read: its paragraphs' texts and the names of the encoding's and line
+ * end's buttons, which open a menu and so read as combo boxes.
+ */
+const statusItems = (nodes: AccessibleNode[]) =>
+  nodes.flatMap((node) =>
+    node.role === "paragraph" ? [node.text] : node.role === "combo box" ? [node.name] : [],
+  );
+
 /** The status bar: the last of the page's outermost landmarks (after the title bar and the side panels). */
 function statusBar(nodes: AccessibleNode[]): AccessibleNode[] {
   const depth = nodes.find((node) => node.role === "landmark")?.depth;
@@ -150,7 +159,7 @@ describe("the window read over AT-SPI", () => {
       await typeInEditor(korvane, "ab\ncd");
 
       let nodes = await treeWhere(korvane, (tree) => tree.some((node) => node.text === want.status[1]));
-      expect(texts(statusBar(nodes), "paragraph")).toEqual(want.status);
+      expect(statusItems(statusBar(nodes))).toEqual(want.status);
       expect(nodes.find((node) => node.role === "heading" && node.depth > 0)?.text).toBe(want.title);
       expect(
         texts(

@@ -75,7 +75,12 @@ async function startAccessibilityBus(): Promise<string> {
   // The registry the bus starts on demand finds the bus by the same variable.
   accessibilityBus = start(
     "dbus-daemon",
-    ["--config-file=/usr/share/defaults/at-spi2/accessibility.conf", "--nofork", `--address=${address}`, "--print-address=1"],
+    [
+      "--config-file=/usr/share/defaults/at-spi2/accessibility.conf",
+      "--nofork",
+      `--address=${address}`,
+      "--print-address=1",
+    ],
     { env: { ...process.env, DISPLAY: inject("display"), AT_SPI_BUS_ADDRESS: address } },
   );
   const listening = await poll(() => accessibilityBus!.output().startsWith("unix:"), 10_000);
@@ -252,14 +257,16 @@ describe("the desktop entry", () => {
     const firstPid = await programShowing(bus, "opened from the desktop");
     const secondPid = await programShowing(bus, "and a second one");
     expect(secondPid).not.toBe(firstPid);
-    expect(x11("xdotool", ["search", "--onlyvisible", "--pid", String(firstPid), "--name", "desktop notes"])).not.toBe(
-      "",
-    );
+    expect(
+      x11("xdotool", ["search", "--onlyvisible", "--pid", String(firstPid), "--name", "desktop notes"]),
+    ).not.toBe("");
   });
 });
 
 describe("the options", () => {
-  const version = /^project\(korvane VERSION (\S+) /m.exec(readFileSync(join(root, "CMakeLists.txt"), "utf8"))![1]!;
+  const version = /^project\(korvane VERSION (\S+) /m.exec(
+    readFileSync(join(root, "CMakeLists.txt"), "utf8"),
+  )![1]!;
 
   it.each<[string, string[], number, RegExp, RegExp]>([
     ["--help", ["--help"], 0, /^Usage:\n {2}korvane \[OPTION…\] \[FILE…\]\n[^]*--version/, /^$/],
@@ -272,12 +279,15 @@ describe("the options", () => {
       /^$/,
       /^korvane: Unknown option --no-such-option\n\nUsage:\n {2}korvane \[OPTION…\] \[FILE…\]\n/,
     ],
-  ])("%s prints on its stream and ends with its status, without a window", (_, args, status, output, errors) => {
-    // Without a display a window could not even be tried: the status is the options' own.
-    const { DISPLAY: _display, ...withoutDisplay } = process.env;
-    const run = spawnSync(korvaneBinary, args, { cwd: folder, encoding: "utf8", env: withoutDisplay });
-    expect(run.stdout).toMatch(output);
-    expect(run.stderr).toMatch(errors);
-    expect(run.status).toBe(status);
-  });
+  ])(
+    "%s prints on its stream and ends with its status, without a window",
+    (_, args, status, output, errors) => {
+      // Without a display a window could not even be tried: the status is the options' own.
+      const { DISPLAY: _display, ...withoutDisplay } = process.env;
+      const run = spawnSync(korvaneBinary, args, { cwd: folder, encoding: "utf8", env: withoutDisplay });
+      expect(run.stdout).toMatch(output);
+      expect(run.stderr).toMatch(errors);
+      expect(run.status).toBe(status);
+    },
+  );
 });

@@ -88,8 +88,10 @@ async function tabTo(korvane: Korvane, name: string): Promise<void> {
   expect(await focused(korvane)).toBe(name);
 }
 
-/** Every control of the window with nothing open, in Tab order from the title bar. */
+/** Every control of the window with nothing open, in Tab order from the status bar's after the text. */
 const controls = [
+  "UTF-8",
+  "LF",
   "Minimize",
   "Maximize",
   "Close",

@@ -215,7 +215,7 @@ describe("opening", () => {
         ),
       ).toEqual([`${shown} — korvane`, shown]);
     }
-    await (await button(korvane, "Recent ▾")).click();
+    await (await button(korvane, "Recent")).click();
     await korvane.browser.$(".recent-dropdown").waitForExist({ timeout: 5000 });
     expect(
       await korvane.browser.execute(() =>
