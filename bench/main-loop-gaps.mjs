@@ -10,6 +10,7 @@
 // - the program's peak resident memory at the end (VmHWM of the window's process).
 // Prints figures; never fails on a timing. Usage (after make build):
 //   node bench/main-loop-gaps.mjs [sizes in MiB, comma-separated: 50,100,256] [rounds: 1]
+//     [iconv's name of the file's encoding: UTF-8; CP932 writes Japanese lines as Shift_JIS]
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -20,6 +21,7 @@ import { fmt, inVirtualDisplay, invokeInPage, until, withKorvane } from "./realW
 
 const sizes = (process.argv[2] ?? "50,100,256").split(",").map(Number);
 const rounds = Number(process.argv[3] ?? 1);
+const encoding = process.argv[4] ?? "UTF-8";
 /** Stalls longer than this are the ones a user feels: the window misses several frames. */
 const feltStallMs = 100;
 /** The longest an open or a save of the largest document may take before the bench gives up. */
@@ -31,11 +33,11 @@ async function main() {
   const work = mkdtempSync(path.join(tmpdir(), "korvane-gaps-"));
   try {
     console.log(
-      `korvane main-loop stalls while opening and saving (${rounds} round(s), ${process.env.DISPLAY})`,
+      `korvane main-loop stalls while opening and saving ${encoding} files (${rounds} round(s), ${process.env.DISPLAY})`,
     );
     for (let round = 0; round < rounds; round++) {
       for (const mebibytes of sizes) {
-        const file = makeDocument(work, `doc-${mebibytes}mib.txt`, mebibytes * 1024 * 1024);
+        const file = makeDocument(work, `doc-${mebibytes}mib.txt`, mebibytes * 1024 * 1024, encoding);
         const gaps = path.join(work, `gaps-${round}-${mebibytes}`);
         process.env.KORVANE_MAIN_LOOP_GAPS = gaps;
         let row;
