@@ -120,7 +120,9 @@ export async function launchKorvane(options) {
   const cleanUp = async () => {
     await stopPid(pid);
     await stop(driver.child);
-    rmSync(runDir, { recursive: true, force: true });
+    // The web process may still be writing its caches here for a moment after the program has
+    // gone: a removal that meets a new entry (ENOTEMPTY) tries again rather than failing the test.
+    rmSync(runDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
   };
 
   try {
