@@ -25,6 +25,7 @@ import {
   pressCtrl,
   statusBar,
   typeInEditor,
+  typeKeys,
   waitForEditor,
   waitForTitle,
   windowTitle,
@@ -142,7 +143,9 @@ describe("saving", () => {
     for (const pid of [String(korvane.pid), ...children]) {
       execFileSync("prlimit", [`--pid=${pid}`, "--fsize=1048576"]);
     }
-    await pressCtrl(korvane, "s");
+    // An X key, not WebDriver's: WebDriver waits for the web process to take the key, and under
+    // the limit that answer can be lost with the message.
+    typeKeys("ctrl+s");
     expect(await poll(async () => (await statusBar(korvane)).includes("Saving…"), 10_000)).toBe(true);
     // The bound for 2,097,153 characters: 30 s and 2.1 s more.
     expect(await poll(() => dialogWindows(korvane).length > 0, 60_000), "the error box came").toBe(true);

@@ -120,9 +120,14 @@ export async function launchKorvane(options) {
   const cleanUp = async () => {
     await stopPid(pid);
     await stop(driver.child);
-    // The web process may still be writing its caches here for a moment after the program has
-    // gone: a removal that meets a new entry (ENOTEMPTY) tries again rather than failing the test.
-    rmSync(runDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+    // Processes of the run's session (the web process's caches, the accessibility bus) may
+    // still add entries here after the program has gone: the removal tries again, and a folder
+    // still in use at the end is left in the temporary folder rather than failing the test.
+    try {
+      rmSync(runDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+    } catch (error) {
+      if (/** @type {NodeJS.ErrnoException} */ (error).code !== "ENOTEMPTY") throw error;
+    }
   };
 
   try {
