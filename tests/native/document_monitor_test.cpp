@@ -39,7 +39,12 @@ protected:
 
   korvane::shell::command_result call(std::string_view name, json args) {
     const json_command_args decoded{std::string(name), std::move(args)};
-    return *handler_(name, decoded);
+    auto answer = handler_(name, decoded);
+    if (!answer) {
+      ADD_FAILURE() << name << " was not handled";
+      return std::unexpected(std::string("not handled"));
+    }
+    return std::move(*answer);
   }
 
   /// The next event the page hears, waiting for it at most ten seconds.

@@ -190,7 +190,7 @@ afterEach(() => {
 });
 
 describe("start-up", () => {
-  it("applies the defaults, loads the settings, focuses the editor, then listens for close and drop", async () => {
+  it("applies the defaults, loads the settings, focuses the editor, then listens for close, drop and changes on disk", async () => {
     host.storedSettings = { theme: "nord", fontSize: 20, language: "ja", uiRadius: 3, cursorBlink: false };
     await started();
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
@@ -199,10 +199,12 @@ describe("start-up", () => {
       "recover_unsaved_text",
       "shell:event.listen",
       "shell:event.listen",
+      "shell:event.listen",
     ]);
     expect(host.named("shell:event.listen").map((call) => call.args.event)).toEqual([
       "close-requested",
       "drag-drop",
+      "document-changed-on-disk",
     ]);
     expect(workspace.settings.fontSize).toBe(20);
     expect(document.documentElement.dataset.theme).toBe("nord");
@@ -226,7 +228,7 @@ describe("start-up", () => {
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(host.lastTitle()).toBe("Untitled — korvane");
     expect(host.boxes()).toEqual([]);
-    expect(host.named("shell:event.listen")).toHaveLength(2);
+    expect(host.named("shell:event.listen")).toHaveLength(3);
   });
 
   it.each([
@@ -271,7 +273,7 @@ describe("start-up", () => {
         .named("shell:event.unlisten")
         .map((call) => call.args.event)
         .sort(),
-    ).toEqual(["close-requested", "drag-drop"]);
+    ).toEqual(["close-requested", "document-changed-on-disk", "drag-drop"]);
     key({ key: "=", ctrlKey: true });
     expect(workspace.settings.fontSize).toBe(14);
   });
