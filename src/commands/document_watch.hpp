@@ -53,16 +53,15 @@ public:
   /// Answers null, or the error text of a path that cannot name a file.
   [[nodiscard]] shell::command_result watch(const std::optional<std::string>& path);
 
-  /// The check before a save of `path` (the bridge's text form): when it is the watched path and what it
-  /// names is no longer the file last read or written (rewritten, replaced, another
-  /// file linked in), answers `{ changedOnDisk: true }`, which the save gives
-  /// instead of writing, unless `overwrite`. A file absent when it was watched, or
-  /// absent now, is not changed. Otherwise the save may go on.
+  /// The check before a save of `path` (the bridge's text form): when it is the
+  /// watched path and what it names is no longer the file last read or written
+  /// (rewritten, replaced, another file linked in), answers `{ changedOnDisk: true }`,
+  /// which the save gives instead of writing, unless `overwrite`. A file absent when
+  /// it was watched, or absent now, is not changed. Otherwise the save may go on.
   [[nodiscard]] std::expected<save_pass, nlohmann::json> begin_save(const std::string& path, bool overwrite) const;
 
 private:
-  std::shared_ptr<state> state_;
-  // Declared last: it goes first, before the state its checks read.
+  std::shared_ptr<state> state_; // shared with the monitor's checks and the saves under way
   std::unique_ptr<path_monitor> monitor_;
 };
 
