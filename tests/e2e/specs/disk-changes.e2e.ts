@@ -84,10 +84,17 @@ async function questionsAsked(korvane: Korvane, count: number): Promise<(string 
 }
 
 describe("another program changes the open file", () => {
-  it("while the document is clean: the window shows the new text and says it was reloaded", async () => {
+  it("while the document is clean: the window shows the new text at the same line and says it was reloaded", async () => {
+    writeFileSync(file, "one\ntwo\nthree\n");
     const korvane = await startOnFile();
-    appendFileSync(file, "two\n");
-    expect(await poll(async () => (await editorText(korvane)) === "one\ntwo\n", 15_000)).toBe(true);
+    // One key at a time: the driver drops repeated keys sent together.
+    for (let line = 1; line < 3; line++) await korvane.browser.keys("ArrowDown");
+    expect(await poll(async () => (await statusBar(korvane)).includes("Ln 3, Col 1"), 5_000)).toBe(true);
+    appendFileSync(file, "four\n");
+    expect(await poll(async () => (await editorText(korvane)) === "one\ntwo\nthree\nfour\n", 15_000)).toBe(
+      true,
+    );
+    expect(await poll(async () => (await statusBar(korvane)).includes("Ln 3, Col 1"), 5_000)).toBe(true);
     expect(await statusBar(korvane)).toContain("Reloaded: changed on disk");
     expect(windowTitle(korvane)).toBe("notes.txt — korvane");
   });
