@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libfontconfig-dev
-  libuchardet-dev
+  libuchardet-dev libglib2.0-dev
   libgtest-dev googletest clang-format clang-tidy-19
   g++-mingw-w64-x86-64
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "app/config.hpp"
@@ -14,12 +15,17 @@ int run(std::optional<std::string> start_file) {
   // A write beyond the file-size limit must fail with its error text (EFBIG), not
   // end the program and lose the open document.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The commands tell the page of changes on disk through the window's relay.
+  auto events = std::make_shared<shell::event_relay>();
   shell::builder builder;
   builder.service(shell::service_kind::dialogs)
       .service(shell::service_kind::link_opener)
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
-      .handler(commands::command_handler(identifier, std::move(start_file)));
+      .handler(commands::command_handler(
+          identifier, std::move(start_file),
+          [events](std::string event, nlohmann::json payload) { events->send(std::move(event), std::move(payload)); }))
+      .events(events);
 
   auto context = make_context();
   if (!context) {

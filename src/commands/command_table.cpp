@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "commands/document_commands.hpp"
+#include "commands/document_watch.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/settings_commands.hpp"
@@ -23,11 +24,13 @@ using shell::command_args;
 using shell::command_result;
 
 // What the commands share for the life of the handler: the name of the configuration
-// folder, the kept text of an unsaved document and the file named on the command line.
+// folder, the kept text of an unsaved document, the file named on the command line and
+// the watched document's file.
 struct command_context {
   std::string identifier;
   unsaved_text_store unsaved_text;
   start_file start{std::nullopt};
+  document_watch watch;
 };
 
 // What a row passes to its function, each read from the call's arguments or from the
@@ -68,6 +71,23 @@ struct settings_record {
   }
 };
 
+/// A boolean argument that may be absent or null, which counts as false.
+struct optional_flag {
+  std::string_view key;
+  [[nodiscard]] std::expected<bool, std::string> read(command_context& /*context*/, const command_args& args) const {
+    auto flag = args.boolean(key);
+    if (flag) {
+      return flag;
+    }
+    // The string reader answers nothing for an absent or null key and fails for any other value.
+    auto absent = args.optional_string(key);
+    if (absent && !*absent) {
+      return false;
+    }
+    return flag;
+  }
+};
+
 /// The name of the configuration folder.
 struct identifier {
   [[nodiscard]] static std::expected<std::string_view, std::string> read(command_context& context,
@@ -89,6 +109,8 @@ template <auto member> struct shared {
 using unsaved_store = shared<&command_context::unsaved_text>;
 /// The file named on the command line.
 using start_file_holder = shared<&command_context::start>;
+/// The watched document's file.
+using watch_holder = shared<&command_context::watch>;
 
 // A command with its arguments still undecoded.
 using table_entry = std::function<command_result(command_context& context, const command_args& args)>;
@@ -138,8 +160,9 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
       {"open_document", decoded(open_document, text{"path"}, optional_text{"encoding"})},
-      {"save_document",
-       decoded(save_document, identifier{}, text{"path"}, text{"content"}, text{"encoding"}, text{"lineEnding"})},
+      {"save_document", decoded(save_document, identifier{}, watch_holder{}, text{"path"}, text{"content"},
+                                text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
+      {"watch_document", decoded(watch_document, watch_holder{}, optional_text{"path"})},
       {"get_settings", decoded(get_settings, identifier{})},
       {"save_settings", decoded(save_settings, identifier{}, settings_record{"settings"})},
       {"get_config_dir", decoded(get_config_dir, identifier{})},
@@ -160,10 +183,12 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
 
 } // namespace
 
-shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path) {
+shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path,
+                                       event_sink events) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
   context->start = start_file(std::move(start_path));
+  context->watch = document_watch(std::move(events));
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

@@ -54,8 +54,9 @@ shell::command_result open_document(const std::string& path, const std::optional
   return answer;
 }
 
-shell::command_result save_document(std::string_view identifier, const std::string& path, std::string content,
-                                    const std::string& encoding, const std::string& line_ending) {
+shell::command_result save_document(std::string_view identifier, const document_watch& watch, const std::string& path,
+                                    std::string content, const std::string& encoding, const std::string& line_ending,
+                                    bool overwrite) {
   const auto chosen = files::encoding_named(encoding);
   if (!chosen) {
     return std::unexpected(files::unknown_encoding_text(encoding));
@@ -64,6 +65,10 @@ shell::command_result save_document(std::string_view identifier, const std::stri
   if (!end) {
     return std::unexpected(files::unknown_line_end_text(line_ending));
   }
+  auto save = watch.begin_save(path, overwrite);
+  if (!save) {
+    return std::move(save.error());
+  }
   auto bytes = files::encode_text(files::with_line_ends(std::move(content), *end), *chosen);
   if (!bytes) {
     return nlohmann::json{{"unencodable",
@@ -71,7 +76,11 @@ shell::command_result save_document(std::string_view identifier, const std::stri
                             {"line", bytes.error().position.line},
                             {"column", bytes.error().position.column}}}};
   }
-  return write_document_bytes(identifier, path, *bytes);
+  auto written = write_document_bytes(identifier, path, *bytes);
+  if (written) {
+    save->written();
+  }
+  return written;
 }
 
 } // namespace korvane::commands

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/document_watch.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -18,10 +19,13 @@ namespace korvane::commands {
 
 /// `save_document`: `content`, whose lines end in "\n", written to `path` with each
 /// "\n" made `line_ending` and the text in `encoding` (with its byte-order mark),
-/// as `write_file` writes. Answers null, or `{ unencodable: { character, line,
-/// column } }` without writing anything when the encoding cannot hold a character.
-[[nodiscard]] shell::command_result save_document(std::string_view identifier, const std::string& path,
-                                                  std::string content, const std::string& encoding,
-                                                  const std::string& line_ending);
+/// as `write_file` writes. Answers null, or without writing anything `{ unencodable:
+/// { character, line, column } }` when the encoding cannot hold a character, or `{
+/// changedOnDisk: true }` when another program changed the watched file since it was
+/// read or written and `overwrite` is not set.
+[[nodiscard]] shell::command_result save_document(std::string_view identifier, const document_watch& watch,
+                                                  const std::string& path, std::string content,
+                                                  const std::string& encoding, const std::string& line_ending,
+                                                  bool overwrite);
 
 } // namespace korvane::commands

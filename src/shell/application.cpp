@@ -23,8 +23,13 @@ builder& builder::handler(command_handler handler) {
   return *this;
 }
 
+builder& builder::events(std::shared_ptr<event_relay> relay) {
+  events_ = std::move(relay);
+  return *this;
+}
+
 std::expected<application, std::string> builder::build(const context& ctx) && {
-  auto backend = make_backend_application(ctx, services_, handler_);
+  auto backend = make_backend_application(ctx, services_, handler_, events_);
   if (!backend) {
     return std::unexpected(std::move(backend.error()));
   }

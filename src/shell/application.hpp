@@ -11,6 +11,7 @@
 
 #include "shell/command.hpp"
 #include "shell/context.hpp"
+#include "shell/event_relay.hpp"
 
 namespace korvane::shell {
 
@@ -39,6 +40,8 @@ class builder {
 public:
   builder& service(service_kind kind);
   builder& handler(command_handler handler);
+  /// The relay through which the commands send events to the page; the window connects to it.
+  builder& events(std::shared_ptr<event_relay> relay);
 
   /// Creates the configured windows and starts loading their pages; fails with
   /// a text when the desktop cannot be reached or a window cannot be made.
@@ -47,6 +50,7 @@ public:
 private:
   std::vector<service_kind> services_;
   command_handler handler_;
+  std::shared_ptr<event_relay> events_;
 };
 
 } // namespace korvane::shell

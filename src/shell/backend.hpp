@@ -17,8 +17,10 @@ public:
   virtual int run() = 0;
 };
 
-/// Builds the platform's application; implemented once per backend.
+/// Builds the platform's application; implemented once per backend. The window
+/// connects `events`, when given, to its page.
 [[nodiscard]] std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler);
+make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler,
+                         const std::shared_ptr<event_relay>& events);
 
 } // namespace korvane::shell

@@ -40,16 +40,7 @@ template <typename Call> auto run_on_main_thread(Call call) -> decltype(call()) 
 /// GLib's default main context as the command queue's main thread.
 class glib_main_thread final : public main_thread {
 public:
-  void post(std::function<void()> task) override {
-    g_main_context_invoke_full(
-        g_main_context_default(), G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
+  void post(std::function<void()> task) override { post_to_main_loop(std::move(task)); }
 
   void turn() override { g_main_context_iteration(g_main_context_default(), TRUE); }
 
@@ -57,6 +48,17 @@ public:
 };
 
 } // namespace
+
+void post_to_main_loop(std::function<void()> task) {
+  g_main_context_invoke_full(
+      g_main_context_default(), G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
 
 command_worker::command_worker() : main_(std::make_unique<glib_main_thread>()), queue_(*main_) {}
 

@@ -3,12 +3,16 @@
 // on a thread of their own, and every argument they read from the page's
 // JavaScript values is read on the main thread.
 
+#include <functional>
 #include <memory>
 
 #include "shell/command.hpp"
 #include "shell/command_queue.hpp"
 
 namespace korvane::shell::gtk {
+
+/// Runs `task` on GLib's default main context soon, where it is also let go; callable from any thread.
+void post_to_main_loop(std::function<void()> task);
 
 /// One serial queue of commands on GLib's default main context.
 class command_worker {

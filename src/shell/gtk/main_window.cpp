@@ -44,13 +44,14 @@ WebKitSettings* make_settings(bool automation, bool development) {
 } // namespace
 
 main_window::main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
-                         command_handler handler)
+                         command_handler handler, std::shared_ptr<event_relay> events)
     : ctx_(ctx), options_(options),
       core_(*this, std::move(handler),
             [this](std::shared_ptr<const command_args> args, std::function<command_outcome(const command_args&)> job,
                    std::function<void(command_outcome)> done) {
               commands_.post(std::move(args), std::move(job), std::move(done));
-            }) {
+            }),
+      events_(std::move(events)) {
   const bool automation = automation_requested();
 
   web_context_ = adopt(webkit_web_context_new_ephemeral());
@@ -134,6 +135,10 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   host_.new_window_request = &new_window_request_;
   for (const auto kind : services) {
     core_.add_service(make_service(kind, host_));
+  }
+  if (events_) {
+    events_->connect(post_to_main_loop,
+                     [this](std::string_view event, const nlohmann::json& payload) { core_.emit(event, payload); });
   }
 }
 
@@ -231,6 +236,9 @@ void main_window::on_view_resized(GtkWidget* /*view*/, GdkRectangle* allocation,
 
 void main_window::on_destroy(GtkWidget* /*widget*/, main_window* self) {
   self->destroying_ = true;
+  if (self->events_) {
+    self->events_->disconnect();
+  }
   // Services hold on to the view; they go while it still exists.
   self->core_.clear_services();
 }

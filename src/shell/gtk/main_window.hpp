@@ -22,7 +22,7 @@ namespace korvane::shell::gtk {
 class main_window final : private window_backend {
 public:
   main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
-              command_handler handler);
+              command_handler handler, std::shared_ptr<event_relay> events);
   main_window(const main_window&) = delete;
   main_window& operator=(const main_window&) = delete;
   ~main_window() override;
@@ -61,6 +61,7 @@ private:
   std::function<void(const std::string&)> new_window_request_;
   command_worker commands_;
   window_core core_;
+  std::shared_ptr<event_relay> events_;
   bool destroying_ = false;
   guint32 last_press_time_ = GDK_CURRENT_TIME;
   int width_ = 0;

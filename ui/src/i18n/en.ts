@@ -33,6 +33,13 @@ export const en = {
     dropHint: "Drop a file to open",
     untitled: "Untitled",
   },
+  disk: {
+    reloaded: "Reloaded: changed on disk",
+    askOverwrite: "The file has changed on disk since it was opened. Overwrite it with your version?",
+    askReload:
+      "Reload the file from disk instead, losing your unsaved changes? (No keeps both: nothing is written.)",
+    deleted: "(deleted)",
+  },
   search: {
     find: "Find",
     replace: "Replace",

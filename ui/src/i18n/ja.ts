@@ -35,6 +35,13 @@ export const ja: MessageShape<typeof en> = {
     dropHint: "ファイルをドロップして開く",
     untitled: "無題",
   },
+  disk: {
+    reloaded: "再読み込みしました: ディスク上で変更されました",
+    askOverwrite: "ファイルは開いた後にディスク上で変更されています。あなたの版で上書きしますか?",
+    askReload:
+      "代わりにディスクから読み込み直しますか?保存していない変更は失われます。(「いいえ」なら両方を残し、何も書き込みません。)",
+    deleted: "(削除済み)",
+  },
   search: {
     find: "検索",
     replace: "置換",

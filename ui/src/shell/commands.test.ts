@@ -97,13 +97,16 @@ describe("the answers the page refuses", () => {
       "the answer to open_document is of type object, not an opened document",
     ]),
     ["open_document", "text", "the answer to open_document is of type string, not an opened document"],
-    ...[{ unencodable: { character: "é", line: 1 } }, { unencodable: null }, {}].map(
-      (answer): [CommandName, unknown, string] => [
-        "save_document",
-        answer,
-        "the answer to save_document is of type object, not null or an unencodable character",
-      ],
-    ),
+    ...[
+      { unencodable: { character: "é", line: 1 } },
+      { unencodable: null },
+      {},
+      { changedOnDisk: "yes" },
+    ].map((answer): [CommandName, unknown, string] => [
+      "save_document",
+      answer,
+      "the answer to save_document is of type object, not null, an unencodable character or a change on disk",
+    ]),
     ["load_custom_theme", { version: 1 }, "the answer to load_custom_theme is of type object, not text"],
     ["get_config_dir", ["/home"], "the answer to get_config_dir is an array, not text"],
     ["list_system_fonts", "Mono", "the answer to list_system_fonts is of type string, not a list"],

@@ -77,8 +77,21 @@ type CommandParameters = {
   write_file: [args: { path: string; content: string }];
   /** Without an encoding the host finds it out. */
   open_document: [args: { path: string; encoding?: EncodingName }];
-  /** `content` holds LF line breaks only; each becomes `lineEnding`. */
-  save_document: [args: { path: string; content: string; encoding: EncodingName; lineEnding: LineEnding }];
+  /**
+   * `content` holds LF line breaks only; each becomes `lineEnding`. Unless `overwrite`, a watched
+   * file that another program changed since it was read or written is not written over.
+   */
+  save_document: [
+    args: {
+      path: string;
+      content: string;
+      encoding: EncodingName;
+      lineEnding: LineEnding;
+      overwrite?: boolean;
+    },
+  ];
+  /** The document's file to watch for changes by other programs; null while untitled. */
+  watch_document: [args: { path: string | null }];
   get_settings: [];
   save_settings: [args: { settings: Record<string, unknown> }];
   get_config_dir: [];
@@ -156,9 +169,15 @@ const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   throw unexpected(command, answer, "an opened document");
 };
 
-/** Null when the document was written; the character that stopped it when nothing was. */
-const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) => {
+/** A save that found the file changed by another program since it was read or written. */
+export interface ChangedOnDisk {
+  changedOnDisk: true;
+}
+
+/** Null when the document was written; when nothing was, the character that stopped it or the change on disk. */
+const saveOutcome: AnswerCheck<UnencodableCharacter | ChangedOnDisk | null> = (answer, command) => {
   if (answer === null) return null;
+  if (isRecord(answer) && answer.changedOnDisk === true) return { changedOnDisk: true };
   const refused = isRecord(answer) ? answer.unencodable : undefined;
   if (isRecord(refused)) {
     const { character, line, column } = refused;
@@ -166,7 +185,7 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) 
       return { character, line: line as number, column: column as number };
     }
   }
-  throw unexpected(command, answer, "null or an unencodable character");
+  throw unexpected(command, answer, "null, an unencodable character or a change on disk");
 };
 
 const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
@@ -185,6 +204,7 @@ const answerChecks = {
   write_file: done,
   open_document: openedDocument,
   save_document: saveOutcome,
+  watch_document: done,
   get_settings: storedSettings,
   save_settings: done,
   get_config_dir: text,

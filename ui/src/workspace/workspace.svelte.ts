@@ -26,6 +26,7 @@ import {
 import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
+  type ChangedOnDisk,
   type EncodingName,
   type LineEnding,
   type OpenedDocument,
@@ -43,6 +44,7 @@ import {
   type DragDropEvent,
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
+import { DiskChangeReaction } from "./diskChanges";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
 import { focusScope, moveFocus } from "./focusOrder";
@@ -59,6 +61,15 @@ export interface EditorHandle {
   triggerSearch(): void;
   /** Whether the keyboard focus is inside the editor view. */
   hasFocus(): boolean;
+  /** The cursor's line and the scroll position, kept across a reload of the file. */
+  place?(): EditorPlace;
+  restorePlace?(place: EditorPlace): void;
+}
+
+/** Where the user is in the text: the cursor's line (1-based) and the scroll offset in pixels. */
+export interface EditorPlace {
+  line: number;
+  scrollTop: number;
 }
 
 /** Which side panels and modal panels exist; one that does not is never opened. */
@@ -101,6 +112,10 @@ export class Workspace {
   mixedLineEnds = $state(false);
   /** Bumped by New and Open; each value is a new editor view. */
   editorKey = $state(0);
+  /** Set when another program removed the document's file; cleared when it is written or replaced. */
+  deletedOnDisk = $state(false);
+  /** What the status bar says of the file on disk (a catalog key under `disk.`), until the next edit or document. */
+  diskNotice: "reloaded" | null = $state(null);
   cursorLine = $state(1);
   cursorColumn = $state(1);
   charCount = $state(0);
@@ -132,6 +147,20 @@ export class Workspace {
       ? { path: this.filePath, content: this.editor.getContent() }
       : null,
   );
+  readonly #diskChanges = new DiskChangeReaction({
+    path: () => this.filePath,
+    isDirty: () => this.isDirty,
+    reload: () => this.#reloadFromDisk(),
+    overwrite: async () => {
+      if (this.filePath !== null) await this.writeDocument(this.filePath, this.encoding, true);
+    },
+    markDeleted: () => {
+      this.deletedOnDisk = true;
+      this.handleEdit();
+    },
+    ask: (question) => this.#askYesTo(question),
+    text: (key) => this.#text(key),
+  });
   #closeQuestionOpen = false;
   /** The dirty flag and version when an input method's composition began. */
   #beforeComposition = { isDirty: false, version: 0 };
@@ -144,8 +173,14 @@ export class Workspace {
   readonly displayName: string = $derived(
     displayName(this.filePath, translate(this.#locale.current, "editor.untitled")),
   );
+  /** The name the titles show: the display name, and whether the file was removed. */
+  readonly #titleName: string = $derived(
+    this.deletedOnDisk
+      ? `${this.displayName} ${translate(this.#locale.current, "disk.deleted")}`
+      : this.displayName,
+  );
   /** The title bar's text. */
-  readonly title: string = $derived(documentTitle(this.displayName));
+  readonly title: string = $derived(documentTitle(this.#titleName));
   readonly languageId: string = $derived(languageFromPath(this.filePath));
   /** The theme id the editor view styles itself by. */
   readonly editorThemeId: string = $derived(effectiveThemeId(this.settings.theme, this.theme));
@@ -180,7 +215,7 @@ export class Workspace {
         $effect(() => applyWindowRadius(this.settings.windowRadius));
         $effect(() => applyCursorBlink(this.settings.cursorBlink));
         $effect(() => {
-          setTitle(windowTitle(this.displayName, this.isDirty)).catch(() => undefined);
+          setTitle(windowTitle(this.#titleName, this.isDirty)).catch(() => undefined);
         });
       }),
     );
@@ -208,6 +243,7 @@ export class Workspace {
       for (const subscribe of [
         () => onCloseRequested((event) => this.handleCloseRequest(event)),
         () => onDragDrop((event) => this.handleDragDrop(event)),
+        () => this.#diskChanges.subscribe(),
       ]) {
         try {
           keep(await subscribe());
@@ -289,6 +325,7 @@ export class Workspace {
   handleEdit(): void {
     this.#version++;
     this.isDirty = true;
+    this.diskNotice = null;
     this.#unsavedText.edited();
   }
 
@@ -341,6 +378,8 @@ export class Workspace {
     this.encoding = format.encoding;
     this.lineEnding = format.lineEnding;
     this.mixedLineEnds = format.mixedLineEnds;
+    this.deletedOnDisk = false;
+    this.diskNotice = null;
     // The new view reports nothing until the user moves or types: the status bar starts from its
     // cursor at the start and its length, which counts a CR LF pair as one line break.
     this.handleCursor(1, 1, text.length - countCrLf(text));
@@ -354,6 +393,28 @@ export class Workspace {
     if (!(await this.confirmDiscard())) return;
     this.#replaceDocument(null, "");
     this.#unsavedText.forget();
+    this.#watch(null);
+  }
+
+  /** Tells the host which file to watch for changes by other programs; none while untitled. */
+  #watch(path: string | null): void {
+    callCommand("watch_document", { path }).catch(() => undefined);
+  }
+
+  /**
+   * Reads the document's file again in its encoding after another program changed it, keeping the
+   * cursor's line and the scroll position as far as the new text reaches.
+   */
+  async #reloadFromDisk(): Promise<void> {
+    const path = this.filePath;
+    if (path === null) return;
+    const place = this.editor?.place?.();
+    const editorKey = this.editorKey;
+    await this.#open(path, this.encoding);
+    if (this.editorKey === editorKey) return;
+    this.diskNotice = "reloaded";
+    // On the next frame the new editor view exists.
+    requestAnimationFrame(() => place && this.editor?.restorePlace?.(place));
   }
 
   /**
@@ -366,6 +427,7 @@ export class Workspace {
     if (!kept || this.#version !== version) return;
     this.#replaceDocument(kept.path, kept.content);
     this.isDirty = true;
+    this.#watch(kept.path);
   }
 
   /**
@@ -383,8 +445,10 @@ export class Workspace {
       return;
     }
     if (start?.kind === "file") await this.openPath(start.path);
-    else if (start?.kind === "new" && this.#version === version) this.#replaceDocument(start.path, "");
-    else if (start?.kind === "missing-folder") {
+    else if (start?.kind === "new" && this.#version === version) {
+      this.#replaceDocument(start.path, "");
+      this.#watch(start.path);
+    } else if (start?.kind === "missing-folder") {
       message(this.#text("dialog.startFolderMissing", { path: start.path }));
     }
   }
@@ -446,6 +510,7 @@ export class Workspace {
     }
     this.#replaceDocument(path, opened.text, opened);
     this.#unsavedText.forget();
+    this.#watch(path);
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
     this.addRecentFile(path);
@@ -501,7 +566,10 @@ export class Workspace {
     if (typeof path !== "string") return;
     const editorKey = this.editorKey;
     // A document opened while the write ran keeps its own name.
-    if ((await this.writeDocument(path, encoding)) && this.editorKey === editorKey) this.filePath = path;
+    if ((await this.writeDocument(path, encoding)) && this.editorKey === editorKey) {
+      this.filePath = path;
+      this.#watch(path);
+    }
   }
 
   /**
@@ -509,17 +577,29 @@ export class Workspace {
    * makes `encoding` the document's and clears the dirty flag unless the document changed while
    * the write ran (those edits are not on disk yet); failure, or no answer within the bound for
    * the text's length, shows the error and leaves everything as it was. A character the encoding
-   * cannot hold writes nothing and offers UTF-8 instead. Answers whether the text was written.
+   * cannot hold writes nothing and offers UTF-8 instead. Unless `overwrite`, a file another program
+   * changed since it was read or written is not written over: the user is asked first. Answers
+   * whether the text was written.
    */
-  async writeDocument(path: string, encoding: EncodingName = this.encoding): Promise<boolean> {
+  async writeDocument(
+    path: string,
+    encoding: EncodingName = this.encoding,
+    overwrite = false,
+  ): Promise<boolean> {
     const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
     const editorKey = this.editorKey;
     const done = this.progress.begin("saving");
-    let refused: UnencodableCharacter | null;
+    let refused: UnencodableCharacter | ChangedOnDisk | null;
     try {
       refused = await answerWithin(
-        callCommand("save_document", { path, content: text, encoding, lineEnding: this.lineEnding }),
+        callCommand("save_document", {
+          path,
+          content: text,
+          encoding,
+          lineEnding: this.lineEnding,
+          ...(overwrite ? { overwrite } : {}),
+        }),
         textAnswerBoundMs(text.length),
       );
     } catch (error) {
@@ -529,6 +609,11 @@ export class Workspace {
     } finally {
       done();
     }
+    if (refused && "changedOnDisk" in refused) {
+      // The question's Overwrite writes again, over the change.
+      await this.#diskChanges.settle();
+      return false;
+    }
     if (refused) return this.#offerUtf8(path, refused, encoding);
     // A document opened while the write ran keeps the encoding it was read in.
     if (this.editorKey === editorKey) {
@@ -536,6 +621,7 @@ export class Workspace {
       this.mixedLineEnds = false;
     }
     this.progress.announce("saved");
+    if (this.editorKey === editorKey) this.deletedOnDisk = false;
     if (this.#version === version) {
       this.isDirty = false;
       this.#unsavedText.forget();

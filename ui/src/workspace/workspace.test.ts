@@ -19,6 +19,8 @@ class FakeHost {
   encodings = new Map<string, string>();
   /** Encodings no file here is valid in. */
   invalidIn = new Set<string>();
+  /** Files another program changed: a save without `overwrite` is refused. */
+  changedOnDisk = new Set<string>();
   answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
   storedSettings: unknown = {};
   settingsFail = false;
@@ -63,6 +65,8 @@ class FakeHost {
       case "save_document": {
         const failure = this.failingWrites.get(args.path as string);
         if (failure) throw new Error(failure);
+        if (this.changedOnDisk.has(args.path as string) && args.overwrite !== true)
+          return { changedOnDisk: true };
         const content = args.content as string;
         const encoding = args.encoding as string;
         const refused = encoding.startsWith("UTF") ? null : firstBeyondBmp(content);
@@ -190,7 +194,7 @@ afterEach(() => {
 });
 
 describe("start-up", () => {
-  it("applies the defaults, loads the settings, focuses the editor, then listens for close and drop", async () => {
+  it("applies the defaults, loads the settings, focuses the editor, then listens for close, drop and changes on disk", async () => {
     host.storedSettings = { theme: "nord", fontSize: 20, language: "ja", uiRadius: 3, cursorBlink: false };
     await started();
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
@@ -199,10 +203,12 @@ describe("start-up", () => {
       "recover_unsaved_text",
       "shell:event.listen",
       "shell:event.listen",
+      "shell:event.listen",
     ]);
     expect(host.named("shell:event.listen").map((call) => call.args.event)).toEqual([
       "close-requested",
       "drag-drop",
+      "document-changed-on-disk",
     ]);
     expect(workspace.settings.fontSize).toBe(20);
     expect(document.documentElement.dataset.theme).toBe("nord");
@@ -226,7 +232,7 @@ describe("start-up", () => {
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(host.lastTitle()).toBe("Untitled — korvane");
     expect(host.boxes()).toEqual([]);
-    expect(host.named("shell:event.listen")).toHaveLength(2);
+    expect(host.named("shell:event.listen")).toHaveLength(3);
   });
 
   it.each([
@@ -271,7 +277,7 @@ describe("start-up", () => {
         .named("shell:event.unlisten")
         .map((call) => call.args.event)
         .sort(),
-    ).toEqual(["close-requested", "drag-drop"]);
+    ).toEqual(["close-requested", "document-changed-on-disk", "drag-drop"]);
     key({ key: "=", ctrlKey: true });
     expect(workspace.settings.fontSize).toBe(14);
   });
@@ -1336,5 +1342,72 @@ describe("unsaved text kept outside the page", () => {
     host.release("recover_unsaved_text");
     await idle();
     expect([workspace.content, editor.text, workspace.isDirty]).toEqual(["", "typed first", true]);
+  });
+});
+
+describe("the document's file changed by another program", () => {
+  const overwrite = "The file has changed on disk since it was opened. Overwrite it with your version?";
+
+  async function openEdited(): Promise<void> {
+    host.files.set("/d/a.txt", "theirs");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    await idle();
+    editor.text = "theirs";
+    type(" mine");
+  }
+
+  it("is watched from Open on, and not after New", async () => {
+    host.files.set("/d/a.txt", "a");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    await workspace.newDocument();
+    expect(host.named("watch_document").map((call) => call.args.path)).toEqual(["/d/a.txt", null]);
+  });
+
+  it("a save that finds it changed asks, and Overwrite writes over it", async () => {
+    await openEdited();
+    host.changedOnDisk.add("/d/a.txt");
+    host.answers.ask = [true];
+    await workspace.saveDocument();
+    await idle();
+    expect(host.boxes()).toEqual([overwrite]);
+    expect(host.named("save_document").map((call) => call.args.overwrite)).toEqual([undefined, true]);
+    expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual(["theirs mine", false]);
+  });
+
+  it("a save that finds it changed writes nothing when both questions are answered No", async () => {
+    await openEdited();
+    host.changedOnDisk.add("/d/a.txt");
+    host.answers.ask = [false, false];
+    await workspace.saveDocument();
+    await idle();
+    expect(host.boxes()).toHaveLength(2);
+    expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual(["theirs", true]);
+  });
+
+  it("read again in its encoding when the document is clean, with the status saying so", async () => {
+    host.files.set("/d/a.txt", "old");
+    host.encodings.set("/d/a.txt", "Shift_JIS");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    host.files.set("/d/a.txt", "new");
+    emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
+    await idle();
+    expect(host.named("open_document").at(-1)?.args).toEqual({ path: "/d/a.txt", encoding: "Shift_JIS" });
+    expect([workspace.content, workspace.isDirty, workspace.diskNotice]).toEqual(["new", false, "reloaded"]);
+  });
+
+  it("removed: the text stays as unsaved changes, the title says so, and a save clears it", async () => {
+    host.files.set("/d/a.txt", "kept");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    editor.text = "kept";
+    emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "deleted" });
+    await idle();
+    expect([workspace.isDirty, host.lastTitle()]).toEqual([true, "* a.txt (deleted) — korvane"]);
+    await workspace.saveDocument();
+    await idle();
+    expect([workspace.isDirty, host.lastTitle()]).toEqual([false, "a.txt — korvane"]);
   });
 });

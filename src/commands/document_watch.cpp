@@ -1,0 +1,116 @@
+#include "commands/document_watch.hpp"
+
+#include "commands/short_lock.hpp"
+#include "files/file_identity.hpp"
+#include "files/file_system.hpp"
+
+namespace korvane::commands {
+
+struct document_watch::state {
+  short_lock lock;
+  event_sink send;
+  /// The watched path as the page named it, and as a path; none while nothing is watched.
+  std::optional<std::string> path_text;
+  std::filesystem::path path;
+  /// What the path named when last read or written; nothing when no file was there.
+  std::optional<files::file_identity> known;
+  /// What the page was last told of (a file, or that none was there), so that one change is told once.
+  std::optional<std::optional<files::file_identity>> told;
+  int saves_under_way = 0;
+
+  /// A change may have happened: tells the page when the path no longer names the
+  /// known file. Answers false while a save is under way, to be asked again later.
+  bool look() {
+    nlohmann::json payload;
+    {
+      const short_lock::held hold(lock);
+      if (saves_under_way > 0) {
+        return false;
+      }
+      if (!path_text) {
+        return true;
+      }
+      auto now = files::identity_of(path);
+      if (now == known || (told && *told == now)) {
+        return true;
+      }
+      told = now;
+      payload = {{"path", *path_text}, {"kind", now ? "changed" : "deleted"}};
+    }
+    if (send) {
+      send(changed_on_disk_event, std::move(payload));
+    }
+    return true;
+  }
+};
+
+document_watch::save_pass::save_pass(std::shared_ptr<state> watch, std::string path)
+    : watch_(std::move(watch)), path_(std::move(path)) {
+  const short_lock::held hold(watch_->lock);
+  ++watch_->saves_under_way;
+}
+
+document_watch::save_pass::save_pass(save_pass&& other) noexcept
+    : watch_(std::move(other.watch_)), path_(std::move(other.path_)) {}
+
+document_watch::save_pass::~save_pass() {
+  if (watch_) {
+    const short_lock::held hold(watch_->lock);
+    --watch_->saves_under_way;
+  }
+}
+
+void document_watch::save_pass::written() {
+  const short_lock::held hold(watch_->lock);
+  if (watch_->path_text == path_) {
+    watch_->known = files::identity_of(watch_->path);
+    watch_->told.reset();
+  }
+}
+
+document_watch::document_watch(event_sink send) : state_(std::make_shared<state>()) {
+  state_->send = std::move(send);
+}
+
+shell::command_result document_watch::watch(const std::optional<std::string>& path) {
+  std::optional<std::filesystem::path> target;
+  if (path) {
+    auto named = files::document_path(*path);
+    if (!named) {
+      return std::unexpected(std::move(named.error()));
+    }
+    target = std::move(*named);
+  }
+  monitor_.reset();
+  {
+    const short_lock::held hold(state_->lock);
+    state_->path_text = path;
+    state_->path = target.value_or(std::filesystem::path());
+    state_->known = target ? files::identity_of(*target) : std::nullopt;
+    state_->told.reset();
+  }
+  if (target) {
+    monitor_ = monitor_path(*target, [state = state_] { return state->look(); });
+  }
+  return nullptr;
+}
+
+std::expected<document_watch::save_pass, nlohmann::json> document_watch::begin_save(const std::string& path,
+                                                                                    bool overwrite) const {
+  {
+    const short_lock::held hold(state_->lock);
+    if (!overwrite && state_->path_text == path && state_->known) {
+      const auto now = files::identity_of(state_->path);
+      if (now && now != state_->known) {
+        return std::unexpected(nlohmann::json{{"changedOnDisk", true}});
+      }
+    }
+  }
+  return save_pass(state_, path);
+}
+
+shell::command_result watch_document(document_watch& watch, const std::optional<std::string>& path) {
+  return watch.watch(path);
+}
+
+} // namespace korvane::commands

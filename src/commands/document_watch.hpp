@@ -1,0 +1,71 @@
+#pragma once
+// The open document's file as this program last knew it, so that a change by
+// another program is told to the page and never silently written over.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/path_monitor.hpp"
+#include "shell/command.hpp"
+
+namespace korvane::commands {
+
+/// The event the page hears when the watched file changed or went away.
+inline constexpr const char* changed_on_disk_event = "document-changed-on-disk";
+
+/// Sends an event to the page, from any thread.
+using event_sink = std::function<void(std::string event, nlohmann::json payload)>;
+
+/// The watched path and the identity of the file it named when last read or written.
+class document_watch {
+  struct state;
+
+public:
+  /// A save under way; the watch looks at no change until it ends.
+  class save_pass {
+  public:
+    save_pass(const save_pass&) = delete;
+    save_pass& operator=(const save_pass&) = delete;
+    save_pass(save_pass&& other) noexcept;
+    save_pass& operator=(save_pass&&) = delete;
+    ~save_pass();
+
+    /// The file was written: what its path names now is what the document holds.
+    void written();
+
+  private:
+    friend class document_watch;
+    save_pass(std::shared_ptr<state> watch, std::string path);
+
+    std::shared_ptr<state> watch_;
+    std::string path_;
+  };
+
+  /// `send` carries the page's events; without one nothing is told.
+  explicit document_watch(event_sink send = {});
+
+  /// Watches the file at `path` (the bridge's text form) as it is now, or nothing.
+  /// Answers null, or the error text of a path that cannot name a file.
+  [[nodiscard]] shell::command_result watch(const std::optional<std::string>& path);
+
+  /// The check before a save of `path` (the bridge's text form): when it is the
+  /// watched path and what it names is no longer the file last read or written
+  /// (rewritten, replaced, another file linked in), answers `{ changedOnDisk: true }`,
+  /// which the save gives instead of writing, unless `overwrite`. A file absent when
+  /// it was watched, or absent now, is not changed. Otherwise the save may go on.
+  [[nodiscard]] std::expected<save_pass, nlohmann::json> begin_save(const std::string& path, bool overwrite) const;
+
+private:
+  std::shared_ptr<state> state_; // shared with the monitor's checks and the saves under way
+  std::unique_ptr<path_monitor> monitor_;
+};
+
+/// `watch_document`: the page names the document's file to watch, or none.
+[[nodiscard]] shell::command_result watch_document(document_watch& watch, const std::optional<std::string>& path);
+
+} // namespace korvane::commands
