@@ -173,6 +173,7 @@ export const en = {
     uiOpacity: "UI opacity",
     customizeTheme: "Customize theme",
     language: "Language",
+    unreadableKept: "settings.json could not be read; it was kept as {name}",
   },
   common: {
     close: "Close",

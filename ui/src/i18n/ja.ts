@@ -175,6 +175,7 @@ export const ja: MessageShape<typeof en> = {
     uiOpacity: "UI 透過率",
     customizeTheme: "テーマをカスタマイズ",
     language: "言語",
+    unreadableKept: "settings.json を読み込めなかったため、{name} として残しました",
   },
   common: {
     close: "閉じる",

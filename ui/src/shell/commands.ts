@@ -169,6 +169,17 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) 
   throw unexpected(command, answer, "null or an unencodable character");
 };
 
+/**
+ * Null when the settings file was written over a readable one (or none); the file name of the
+ * copy kept first when the one written over could not be read.
+ */
+const settingsSaveOutcome: AnswerCheck<string | null> = (answer, command) => {
+  if (answer === null) return null;
+  const kept = isRecord(answer) ? answer.keptUnreadableAs : undefined;
+  if (typeof kept === "string") return kept;
+  throw unexpected(command, answer, "null or the name of a kept copy");
+};
+
 const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
 
 const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
@@ -186,7 +197,7 @@ const answerChecks = {
   open_document: openedDocument,
   save_document: saveOutcome,
   get_settings: storedSettings,
-  save_settings: done,
+  save_settings: settingsSaveOutcome,
   get_config_dir: text,
   list_system_fonts: textList,
   list_custom_themes: textList,

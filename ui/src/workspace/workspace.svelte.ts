@@ -47,6 +47,7 @@ import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths
 import { DelayedProgress } from "./progress.svelte";
 import { focusScope, moveFocus } from "./focusOrder";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { StatusNotice } from "./statusNotice.svelte";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
 
@@ -122,6 +123,8 @@ export class Workspace {
   editor: EditorHandle | undefined;
   /** An open or a save that takes long enough to be shown as under way. */
   readonly progress = new DelayedProgress();
+  /** A one-off notice in the status bar. */
+  readonly notice = new StatusNotice();
 
   readonly #locale = fromStore(locale);
   readonly #panels: PanelAvailability;
@@ -242,10 +245,16 @@ export class Workspace {
     if (restored.language) switchLocale(restored.language);
   }
 
-  /** Sends the complete record at once, neither awaited nor delayed; a failure is ignored. */
+  /**
+   * Sends the complete record at once, neither awaited nor delayed; a failure is ignored. A file
+   * the host could not read is kept aside by the save that replaces it, and the status bar says so.
+   */
   saveSettings(): void {
     const record = settingsRecord($state.snapshot(this.settings), this.#locale.current);
-    callCommand("save_settings", { settings: record }).catch(() => undefined);
+    callCommand("save_settings", { settings: record }).then(
+      (keptAs) => keptAs && this.notice.show({ key: "settings.unreadableKept", params: { name: keptAs } }),
+      () => undefined,
+    );
   }
 
   /** Stores one setting reported by a panel and saves; a theme id goes through `selectTheme`. */
