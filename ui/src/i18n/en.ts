@@ -104,6 +104,7 @@ export const en = {
     importInvalid: "Invalid theme file",
     importError: "Import failed: {error}",
     confirmDelete: 'Delete "{name}"?',
+    replaceOther: 'A saved theme named "{name}" uses the same file. Replace it?',
     fileTypeLabel: "korvane Theme",
     groups: {
       editor: "Editor",

@@ -106,6 +106,7 @@ export const ja: MessageShape<typeof en> = {
     importInvalid: "無効なテーマファイルです",
     importError: "インポート失敗: {error}",
     confirmDelete: "「{name}」を削除しますか？",
+    replaceOther: "保存済みのテーマ「{name}」が同じファイルを使っています。置き換えますか？",
     fileTypeLabel: "korvane テーマ",
     groups: {
       editor: "エディタ",
