@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ class builder {
 public:
   builder& service(service_kind kind);
   builder& handler(command_handler handler);
+  /// Called on the main thread just before a window closes without asking its page
+  /// (no page listens for close requests, its process ended, or it left a request
+  /// untaken too long), so that what the page held can still be kept.
+  builder& before_unasked_close(std::function<void()> hook);
 
   /// Creates the configured windows and starts loading their pages; fails with
   /// a text when the desktop cannot be reached or a window cannot be made.
@@ -47,6 +52,7 @@ public:
 private:
   std::vector<service_kind> services_;
   command_handler handler_;
+  std::function<void()> before_unasked_close_;
 };
 
 } // namespace korvane::shell

@@ -2,6 +2,7 @@
 // What a platform backend provides to the neutral application API.
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ public:
   virtual int run() = 0;
 };
 
-/// Builds the platform's application; implemented once per backend.
+/// Builds the platform's application; implemented once per backend. Each window's
+/// core calls `before_unasked_close` before a close its page was not asked about.
 [[nodiscard]] std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler);
+make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler,
+                         const std::function<void()>& before_unasked_close);
 
 } // namespace korvane::shell

@@ -9,9 +9,10 @@ class gtk_application final : public backend_application {
 public:
   explicit gtk_application(context ctx) : ctx_(std::move(ctx)) {}
 
-  void create_windows(const std::vector<service_kind>& services, const command_handler& handler) {
+  void create_windows(const std::vector<service_kind>& services, const command_handler& handler,
+                      const std::function<void()>& before_unasked_close) {
     for (const auto& options : ctx_.windows) {
-      auto window = std::make_unique<gtk::main_window>(ctx_, options, services, handler);
+      auto window = std::make_unique<gtk::main_window>(ctx_, options, services, handler, before_unasked_close);
       g_signal_connect(window->window(), "destroy", G_CALLBACK(on_window_destroyed), this);
       windows_.push_back(std::move(window));
       ++open_windows_;
@@ -43,8 +44,8 @@ private:
 } // namespace
 
 std::expected<std::unique_ptr<backend_application>, std::string>
-make_backend_application(const context& ctx, const std::vector<service_kind>& services,
-                         const command_handler& handler) {
+make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler,
+                         const std::function<void()>& before_unasked_close) {
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }
@@ -55,7 +56,7 @@ make_backend_application(const context& ctx, const std::vector<service_kind>& se
     return std::unexpected("cannot open the display");
   }
   auto app = std::make_unique<gtk_application>(ctx);
-  app->create_windows(services, handler);
+  app->create_windows(services, handler, before_unasked_close);
   return app;
 }
 
