@@ -137,7 +137,7 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
-      {"open_document", decoded(open_document, text{"path"}, optional_text{"encoding"})},
+      {"open_document", decoded(open_document, identifier{}, text{"path"}, optional_text{"encoding"})},
       {"save_document",
        decoded(save_document, identifier{}, text{"path"}, text{"content"}, text{"encoding"}, text{"lineEnding"})},
       {"get_settings", decoded(get_settings, identifier{})},

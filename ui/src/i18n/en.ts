@@ -183,6 +183,10 @@ export const en = {
     restore: "Restore",
     resizePanel: "Resize panel",
   },
+  backup: {
+    restoreQuestion:
+      "A copy of this file's earlier content was left by a save that did not finish ({time}). Restore it?",
+  },
   update: {
     available: "korvane {version} is available.\nDownload and install now?",
     title: "Update Available",

@@ -185,6 +185,10 @@ export const ja: MessageShape<typeof en> = {
     restore: "元のサイズに戻す",
     resizePanel: "パネルの幅を変更",
   },
+  backup: {
+    restoreQuestion:
+      "完了しなかった保存が、このファイルの以前の内容のコピーを残しています ({time})。復元しますか？",
+  },
   update: {
     available: "korvane {version} が利用可能です。\n今すぐダウンロードしてインストールしますか？",
     title: "アップデートあり",

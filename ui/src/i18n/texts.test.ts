@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 190 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(190);
+  it("pin all 191 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(191);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

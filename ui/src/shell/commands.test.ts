@@ -50,6 +50,29 @@ describe("the answers the page takes", () => {
       { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, extra: 1 },
       { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true },
     ],
+    [
+      "open_document",
+      {
+        text: "cut",
+        encoding: "UTF-8",
+        lineEnding: "LF",
+        mixedLineEnds: false,
+        leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
+      },
+      {
+        text: "cut",
+        encoding: "UTF-8",
+        lineEnding: "LF",
+        mixedLineEnds: false,
+        leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
+      },
+    ],
+    // A copy named in a form the page does not know is passed over: the document still opens.
+    [
+      "open_document",
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, leftoverBackup: { path: 3 } },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false },
+    ],
     ["save_document", null, null],
     [
       "save_document",

@@ -45,6 +45,15 @@ export const lineEndings = ["LF", "CRLF", "CR"] as const;
 /** A line end's name. */
 export type LineEnding = (typeof lineEndings)[number];
 
+/**
+ * A copy of a file's earlier content that a save rewriting the file in place left when its
+ * process ended before the save finished: its path, and when it was written (ms since 1970).
+ */
+export interface LeftoverBackup {
+  path: string;
+  modified: number;
+}
+
 /** A file read as a document: its text (line ends as in the file), its encoding and its line ends. */
 export interface OpenedDocument {
   text: string;
@@ -53,6 +62,8 @@ export interface OpenedDocument {
   lineEnding: LineEnding;
   /** Whether the file holds more than one kind of line end. */
   mixedLineEnds: boolean;
+  /** A copy of the file's earlier content that an unfinished save left, if there is one. */
+  leftoverBackup?: LeftoverBackup;
 }
 
 /** The first character a save could not write in the chosen encoding; 1-based line and column. */
@@ -141,6 +152,12 @@ const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
   throw unexpected(command, answer, "a kept document or null");
 };
 
+/** A leftover copy as the host names it; anything else counts as none. */
+function leftoverBackup(value: unknown): { leftoverBackup?: LeftoverBackup } {
+  if (!isRecord(value) || typeof value.path !== "string" || !Number.isFinite(value.modified)) return {};
+  return { leftoverBackup: { path: value.path, modified: value.modified as number } };
+}
+
 const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   if (isRecord(answer)) {
     const { text, encoding, lineEnding, mixedLineEnds } = answer;
@@ -150,7 +167,7 @@ const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
       isOneOf(lineEndings, lineEnding) &&
       typeof mixedLineEnds === "boolean"
     ) {
-      return { text, encoding, lineEnding, mixedLineEnds };
+      return { text, encoding, lineEnding, mixedLineEnds, ...leftoverBackup(answer.leftoverBackup) };
     }
   }
   throw unexpected(command, answer, "an opened document");

@@ -27,6 +27,7 @@ import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type EncodingName,
+  type LeftoverBackup,
   type LineEnding,
   type OpenedDocument,
   type StartFile,
@@ -46,6 +47,7 @@ import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
 import { focusScope, moveFocus } from "./focusOrder";
+import { offerLeftoverBackup } from "./leftoverBackup";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { StatusNotice } from "./statusNotice.svelte";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
@@ -458,6 +460,16 @@ export class Workspace {
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
     this.addRecentFile(path);
+    if (opened.leftoverBackup) await this.#offerLeftoverBackup(path, opened.leftoverBackup);
+  }
+
+  /** The earlier content an unfinished save left, offered back: Yes makes it the text, unsaved. */
+  async #offerLeftoverBackup(path: string, backup: LeftoverBackup): Promise<void> {
+    const version = this.#version;
+    const restored = await offerLeftoverBackup(backup, this.#locale.current);
+    if (!restored || this.#version !== version) return;
+    this.#replaceDocument(path, restored.text, restored);
+    this.isDirty = true;
   }
 
   /** Puts `path` on top of the recent list and saves. */
