@@ -159,7 +159,7 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
-      {"open_document", decoded(open_document, text{"path"}, optional_text{"encoding"})},
+      {"open_document", decoded(open_document, identifier{}, text{"path"}, optional_text{"encoding"})},
       {"save_document", decoded(save_document, identifier{}, watch_holder{}, text{"path"}, text{"content"},
                                 text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
       {"watch_document", decoded(watch_document, watch_holder{}, optional_text{"path"})},

@@ -1,9 +1,12 @@
 #include "commands/document_commands.hpp"
 
+#include "commands/config_dir.hpp"
 #include "commands/file_commands.hpp"
 #include "files/encoding_detection.hpp"
+#include "files/file_system.hpp"
 #include "files/line_ends.hpp"
 #include "files/text_encoding.hpp"
+#include "shell/path_text.hpp"
 
 namespace korvane::commands {
 
@@ -27,9 +30,23 @@ std::expected<files::detected_text, std::string> decode_document(std::string byt
   return files::detected_text{.text = std::move(*text), .encoding = *encoding};
 }
 
+// Names in `answer` the copy of the file's earlier content that a save rewriting it
+// in place left when its process ended first, so that the page can offer it back.
+void add_leftover_copy(nlohmann::json& answer, std::string_view identifier, const std::string& path) {
+  const auto file = files::document_path(path);
+  if (!file) {
+    return;
+  }
+  if (const auto copy = files::find_leftover_copy(*file, kept_copy_folder(identifier))) {
+    answer["leftoverBackup"] =
+        nlohmann::json{{"path", shell::path_to_text(copy->path.string())}, {"modified", copy->modified_ms}};
+  }
+}
+
 } // namespace
 
-shell::command_result open_document(const std::string& path, const std::optional<std::string>& encoding) {
+shell::command_result open_document(std::string_view identifier, const std::string& path,
+                                    const std::optional<std::string>& encoding) {
   std::optional<files::text_encoding> chosen;
   if (encoding) {
     chosen = files::encoding_named(*encoding);
@@ -51,6 +68,7 @@ shell::command_result open_document(const std::string& path, const std::optional
   answer["encoding"] = files::encoding_name(document->encoding);
   answer["lineEnding"] = files::line_end_name(line_ends.most_frequent);
   answer["mixedLineEnds"] = line_ends.mixed;
+  add_leftover_copy(answer, identifier, path);
   return answer;
 }
 

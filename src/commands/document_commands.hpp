@@ -14,8 +14,13 @@ namespace korvane::commands {
 /// `open_document`: the text of the regular file at `path`, read as `read_file`
 /// reads it and decoded from `encoding`, or from the encoding its bytes show when
 /// none is given. Answers `{ text, encoding, lineEnding, mixedLineEnds }`; the text
-/// has no byte-order mark and keeps the file's line ends.
-[[nodiscard]] shell::command_result open_document(const std::string& path, const std::optional<std::string>& encoding);
+/// has no byte-order mark and keeps the file's line ends. When a save that rewrote
+/// the file in place ended with its process before it finished, the answer also
+/// holds `leftoverBackup: { path, modified }`: the copy of the earlier content that
+/// save kept (beside the file or in the cache folder of `identifier`), and when it
+/// was written, in milliseconds since 1970.
+[[nodiscard]] shell::command_result open_document(std::string_view identifier, const std::string& path,
+                                                  const std::optional<std::string>& encoding);
 
 /// `save_document`: `content`, whose lines end in "\n", written to `path` with each
 /// "\n" made `line_ending` and the text in `encoding` (with its byte-order mark),

@@ -13,7 +13,9 @@ namespace korvane::commands {
 [[nodiscard]] shell::command_result get_settings(std::string_view identifier);
 
 /// `save_settings`: normalizes `record` and replaces the settings file with it.
-/// Answers null.
+/// Answers null, or `{"keptUnreadableAs": NAME}` when the file it replaced held no
+/// settings the program could read: its bytes were first copied to NAME beside it
+/// (`settings.json.broken`, or that name with the time in UTC when it is taken).
 [[nodiscard]] shell::command_result save_settings(std::string_view identifier, const settings& record);
 
 } // namespace korvane::commands

@@ -81,7 +81,7 @@ std::expected<new_file, std::string> keep_old_content(const open_file& file, con
   if (auto created = make_directories(copy_folder); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  return copy_into(file, copy_folder, target.filename(), false);
+  return copy_into(file, copy_folder, kept_copy_name_in_shared_folder(target), false);
 }
 
 } // namespace

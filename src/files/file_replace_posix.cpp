@@ -187,10 +187,35 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   if ((existing->info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return failure(EACCES);
   }
-  if (auto replaced = replace_by_rename(*existing, *target, bytes)) {
-    return *replaced;
+  auto replaced = replace_by_rename(*existing, *target, bytes);
+  fs_outcome written = replaced ? *replaced : posix::write_in_place(*existing, *target, bytes, copy_folder);
+  if (written) {
+    for (const auto& copy : posix::leftover_copies(*target, copy_folder)) {
+      ::unlink(copy.c_str());
+    }
   }
-  return posix::write_in_place(*existing, *target, bytes, copy_folder);
+  return written;
+}
+
+std::optional<leftover_copy> find_leftover_copy(const std::filesystem::path& path,
+                                                const std::filesystem::path& copy_folder) {
+  const auto target = real_target(path);
+  if (!target) {
+    return std::nullopt;
+  }
+  std::optional<leftover_copy> newest;
+  for (auto& copy : posix::leftover_copies(*target, copy_folder)) {
+    struct stat info {};
+    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    const std::int64_t modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 +
+                                  static_cast<std::int64_t>(info.st_mtim.tv_nsec / 1000000);
+    if (!newest || modified > newest->modified_ms) {
+      newest = leftover_copy{std::move(copy), modified};
+    }
+  }
+  return newest;
 }
 
 } // namespace korvane::files

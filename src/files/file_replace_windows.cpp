@@ -149,7 +149,8 @@ std::expected<std::filesystem::path, std::string> keep_old_content(const std::fi
       continue;
     }
     for (unsigned n = 1; n <= save_name_attempts; ++n) {
-      const std::filesystem::path copy = folder / kept_copy_name(target.filename(), pid, n, beside);
+      const std::filesystem::path copy =
+          folder / kept_copy_name(beside ? target.filename() : kept_copy_name_in_shared_folder(target), pid, n, beside);
       if (CopyFileW(target.c_str(), copy.c_str(), TRUE)) {
         return copy;
       }
@@ -224,6 +225,13 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
     }
   }
   return write_in_place(target, bytes, copy_folder);
+}
+
+// Telling whether the process that kept a copy still runs is not built for this
+// system yet, so no copy is offered here.
+std::optional<leftover_copy> find_leftover_copy(const std::filesystem::path& /*path*/,
+                                                const std::filesystem::path& /*copy_folder*/) {
+  return std::nullopt;
 }
 
 } // namespace korvane::files

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,21 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 /// whom the system would let write it.
 [[nodiscard]] fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
                                            const std::filesystem::path& copy_folder);
+
+/// A copy of a file's earlier content that a save rewriting the file in place kept
+/// and never removed, because its process ended before the save finished: the file
+/// itself may be cut short.
+struct leftover_copy {
+  std::filesystem::path path;
+  /// When the copy was last written, in milliseconds since 1970 (UTC).
+  std::int64_t modified_ms = 0;
+};
+
+/// The newest leftover copy of the file at `path` (symbolic links followed), beside
+/// it or in `copy_folder`; nothing when there is none. A finished save of the file
+/// (`write_file_safely`) removes them all, its new content being the user's choice.
+[[nodiscard]] std::optional<leftover_copy> find_leftover_copy(const std::filesystem::path& path,
+                                                              const std::filesystem::path& copy_folder);
 
 /// Removes the file at `path`; a file that does not exist counts as removed.
 [[nodiscard]] fs_outcome remove_file_if_present(const std::filesystem::path& path);

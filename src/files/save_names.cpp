@@ -45,6 +45,25 @@ std::optional<std::uint64_t> leading_number(native_view& text) {
   return value;
 }
 
+// The process id in "<prefix><pid>-<n><suffix>"; nothing for another name or an id of 0.
+std::optional<std::uint64_t> owner_in(const std::filesystem::path& entry_name, const native_string& prefix,
+                                      std::string_view suffix) {
+  native_view rest = entry_name.native();
+  if (!rest.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  rest.remove_prefix(prefix.size());
+  const auto pid = leading_number(rest);
+  if (!pid || *pid == 0 || !rest.starts_with('-')) {
+    return std::nullopt;
+  }
+  rest.remove_prefix(1);
+  if (!leading_number(rest) || rest != native_view(native(suffix))) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
 } // namespace
 
 std::filesystem::path temporary_file_name(const std::filesystem::path& target_name, std::uint64_t pid, unsigned n) {
@@ -56,23 +75,29 @@ std::filesystem::path kept_copy_name(const std::filesystem::path& target_name, s
   return numbered(hidden ? "." : "", target_name, pid, n, ".backup");
 }
 
+std::filesystem::path kept_copy_name_in_shared_folder(const std::filesystem::path& target) {
+  // FNV-1a over the path's bytes: a stable name, not a secret.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const auto unit : target.native()) {
+    hash = (hash ^ static_cast<std::uint64_t>(unit)) * 1099511628211ULL;
+  }
+  static constexpr std::string_view digits = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    hex[hex.size() - 1 - i] = digits[(hash >> (4 * i)) & 0xF];
+  }
+  // Within the part of a name that `kept_copy_name` keeps, so the hash is never cut.
+  return target.filename().native().substr(0, kept_name_length - hex.size() - 1) + native("-" + hex);
+}
+
+std::optional<std::uint64_t> kept_copy_owner(const std::filesystem::path& entry_name,
+                                             const std::filesystem::path& target_name, bool hidden) {
+  return owner_in(entry_name, native(hidden ? "." : "") + kept_part(target_name) + native(".korvane-"), ".backup");
+}
+
 std::optional<std::uint64_t> temporary_file_owner(const std::filesystem::path& entry_name,
                                                   const std::filesystem::path& target_name) {
-  const native_string prefix = native(".") + kept_part(target_name) + native(".korvane-");
-  native_view rest = entry_name.native();
-  if (!rest.starts_with(prefix)) {
-    return std::nullopt;
-  }
-  rest.remove_prefix(prefix.size());
-  const auto pid = leading_number(rest);
-  if (!pid || *pid == 0 || !rest.starts_with('-')) {
-    return std::nullopt;
-  }
-  rest.remove_prefix(1);
-  if (!leading_number(rest) || rest != native_view(native(".tmp"))) {
-    return std::nullopt;
-  }
-  return pid;
+  return owner_in(entry_name, native(".") + kept_part(target_name) + native(".korvane-"), ".tmp");
 }
 
 } // namespace korvane::files

@@ -24,6 +24,17 @@ inline constexpr unsigned save_name_attempts = 100;
 [[nodiscard]] std::filesystem::path kept_copy_name(const std::filesystem::path& target_name, std::uint64_t pid,
                                                    unsigned n, bool hidden);
 
+/// The name the copy of the file at `target` takes in the shared copy folder instead
+/// of its bare file name: that name and a hash of the whole path, so that copies of
+/// two files of one name in different folders are never taken for each other.
+[[nodiscard]] std::filesystem::path kept_copy_name_in_shared_folder(const std::filesystem::path& target);
+
+/// The process id in `entry_name` when it names a copy of `target_name`'s old content
+/// (see `kept_copy_name`, hidden or not as `hidden` says); nothing for any other name
+/// and for an id of 0.
+[[nodiscard]] std::optional<std::uint64_t> kept_copy_owner(const std::filesystem::path& entry_name,
+                                                           const std::filesystem::path& target_name, bool hidden);
+
 /// The process id in `entry_name` when it names a temporary file of a save of
 /// `target_name` (see `temporary_file_name`); nothing for any other name, and for an
 /// id of 0, which no process has.

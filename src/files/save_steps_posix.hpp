@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "files/file_descriptor_posix.hpp"
 
@@ -43,5 +44,11 @@ create_new_file(const std::filesystem::path& folder, const std::function<std::fi
 /// Removes the temporary files beside `target` that saves of it made in processes
 /// that no longer run. Failures are ignored: the temporaries only take room.
 void remove_stale_temporaries(const std::filesystem::path& target);
+
+/// The copies of `target`'s old content that saves rewriting it in place kept,
+/// beside it or in `copy_folder`, in processes that no longer run: a save that
+/// never finished, the file perhaps cut short.
+[[nodiscard]] std::vector<std::filesystem::path> leftover_copies(const std::filesystem::path& target,
+                                                                 const std::filesystem::path& copy_folder);
 
 } // namespace korvane::files::posix

@@ -28,8 +28,13 @@ builder& builder::events(std::shared_ptr<event_relay> relay) {
   return *this;
 }
 
+builder& builder::before_unasked_close(std::function<void()> hook) {
+  before_unasked_close_ = std::move(hook);
+  return *this;
+}
+
 std::expected<application, std::string> builder::build(const context& ctx) && {
-  auto backend = make_backend_application(ctx, services_, handler_, events_);
+  auto backend = make_backend_application(ctx, services_, handler_, events_, before_unasked_close_);
   if (!backend) {
     return std::unexpected(std::move(backend.error()));
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
   builder& handler(command_handler handler);
   /// The relay through which the commands send events to the page; the window connects to it.
   builder& events(std::shared_ptr<event_relay> relay);
+  /// Called on the main thread just before a window closes without asking its page
+  /// (no page listens for close requests, its process ended, or it left a request
+  /// untaken too long), so that what the page held can still be kept.
+  builder& before_unasked_close(std::function<void()> hook);
 
   /// Creates the configured windows and starts loading their pages; fails with
   /// a text when the desktop cannot be reached or a window cannot be made.
@@ -51,6 +56,7 @@ private:
   std::vector<service_kind> services_;
   command_handler handler_;
   std::shared_ptr<event_relay> events_;
+  std::function<void()> before_unasked_close_;
 };
 
 } // namespace korvane::shell

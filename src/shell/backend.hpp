@@ -2,6 +2,7 @@
 // What a platform backend provides to the neutral application API.
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,10 @@ public:
 };
 
 /// Builds the platform's application; implemented once per backend. The window
-/// connects `events`, when given, to its page.
+/// connects `events`, when given, to its page; each window's core calls
+/// `before_unasked_close` before a close its page was not asked about.
 [[nodiscard]] std::expected<std::unique_ptr<backend_application>, std::string>
 make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler,
-                         const std::shared_ptr<event_relay>& events);
+                         const std::shared_ptr<event_relay>& events, const std::function<void()>& before_unasked_close);
 
 } // namespace korvane::shell

@@ -2,6 +2,7 @@
 // What the neutral window core asks of a platform's window: the few operations on
 // the window itself and a way to run script in its page.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
   /// Runs `script` in the page. `on_run`, when set, is called once the page has run
   /// it, and never when the page could not (its process ended, the window went).
   virtual void run_script(const std::string& script, std::function<void()> on_run) = 0;
+  /// Calls `run` once on the main thread after `delay`; never once the window is gone.
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> run) = 0;
 };
 
 } // namespace korvane::shell

@@ -19,8 +19,10 @@ std::string event_script(std::string_view event, const nlohmann::json& payload) 
 
 } // namespace
 
-window_core::window_core(window_backend& window, command_handler handler, command_poster post_command)
-    : window_(window), handler_(std::move(handler)), post_command_(std::move(post_command)) {}
+window_core::window_core(window_backend& window, command_handler handler, command_poster post_command,
+                         std::function<void()> before_unasked_close)
+    : window_(window), handler_(std::move(handler)), post_command_(std::move(post_command)),
+      before_unasked_close_(std::move(before_unasked_close)) {}
 
 void window_core::add_service(std::unique_ptr<service> service) {
   services_.push_back(std::move(service));
@@ -116,20 +118,45 @@ bool window_core::page_listens(std::string_view event) const {
 }
 
 bool window_core::close_requested() {
-  // A page that never took the last request (hung, or its process gone) must not
-  // keep the window open: the second request closes.
-  if (close_confirmed_ || !page_listens(close_event) || close_request_unheard_) {
+  if (close_confirmed_) {
     return true;
   }
-  close_request_unheard_ = true;
-  window_.run_script(event_script(close_event, nlohmann::json::object()), [this] { close_request_unheard_ = false; });
+  if (!page_listens(close_event) || close_request_ == close_request::overdue) {
+    run_before_unasked_close();
+    return true;
+  }
+  if (close_request_ == close_request::unheard) {
+    // A page busy with a long save or a large paste runs the request when it is done;
+    // closing now would lose its text without a question.
+    return false;
+  }
+  close_request_ = close_request::unheard;
+  const std::uint64_t number = ++close_request_number_;
+  window_.run_script(event_script(close_event, nlohmann::json::object()), [this, number] {
+    if (number == close_request_number_) {
+      close_request_ = close_request::none;
+    }
+  });
+  window_.run_after(unanswered_close_bound, [this, number] {
+    if (number == close_request_number_ && close_request_ == close_request::unheard) {
+      close_request_ = close_request::overdue;
+    }
+  });
   return false;
 }
 
+void window_core::run_before_unasked_close() {
+  // No page can keep what it holds now: whoever keeps it for the user does so first.
+  if (before_unasked_close_) {
+    before_unasked_close_();
+  }
+}
+
 void window_core::page_reloaded() {
-  // Until the new page listens again, a close request closes at once.
+  // Until the new page listens again, a close request closes without asking it.
   listeners_.clear();
-  close_request_unheard_ = false;
+  close_request_ = close_request::none;
+  ++close_request_number_;
   for (const auto& service : services_) {
     service->page_reloaded();
   }

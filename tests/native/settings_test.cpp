@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <limits>
+#include <regex>
+#include <set>
 
 #include "commands_test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using korvane::testing_support::as_unprivileged_user;
 using korvane::testing_support::command_test;
 using korvane::testing_support::file_bytes;
 using korvane::testing_support::in_child;
@@ -207,7 +210,7 @@ TEST_F(settings_store, a_settings_file_beyond_its_bound_answers_the_defaults) {
   const json largest = with(required_only, {{"recentFiles", longest_paths}});
   put_file(settings_file(), largest.dump(2));
   EXPECT_EQ(stored(), with(default_record, largest));
-  put_file(settings_file(), required_only.dump() + std::string(1024 * 1024, ' '));
+  put_file(settings_file(), required_only.dump() + std::string(std::size_t{1024} * 1024, ' '));
   EXPECT_EQ(stored(), default_record);
 }
 
@@ -366,6 +369,66 @@ TEST_F(settings_store, save_failures_answer_the_system_text) {
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "Not a directory (os error 20)");
   EXPECT_EQ(file_bytes(config_dir()), "a file where the folder belongs");
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(settings_store, an_unreadable_file_is_kept_aside_before_the_first_save_writes_over_it) {
+  const std::string first_typo = R"({"theme": "light", "fontSize": 20,})";
+  put_file(settings_file(), first_typo);
+  EXPECT_EQ(stored(), default_record);
+  const auto answer = save(required_only);
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(*answer, json({{"keptUnreadableAs", "settings.json.broken"}}));
+  EXPECT_EQ(file_bytes(config_dir() / "settings.json.broken"), first_typo);
+  EXPECT_EQ(stored(), with(default_record, required_only));
+
+  // The file is readable now: later saves keep nothing more.
+  EXPECT_EQ(save(with(required_only, {{"fontSize", 30}})), json(nullptr));
+  EXPECT_EQ(names_in(config_dir()), (std::set<std::string>{"settings.json", "settings.json.broken"}));
+
+  // Broken again by hand: the first copy stays, the second takes a name with the time.
+  const std::string second_typo = "\xEF\xBB\xBF{\"theme\": \"light\"";
+  put_file(settings_file(), second_typo);
+  const auto again = save(required_only);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  const std::string second_name = again->value("keptUnreadableAs", "");
+  EXPECT_TRUE(std::regex_match(second_name, std::regex(R"(settings\.json\.broken-\d{8}-\d{6})"))) << second_name;
+  EXPECT_EQ(file_bytes(config_dir() / second_name), second_typo);
+  EXPECT_EQ(file_bytes(config_dir() / "settings.json.broken"), first_typo);
+  EXPECT_EQ(stored(), with(default_record, required_only));
+}
+
+TEST_F(settings_store, a_save_over_a_readable_file_or_none_keeps_no_copy) {
+  EXPECT_EQ(save(required_only), json(nullptr));
+  EXPECT_EQ(save(with(required_only, {{"theme", "solarized"}})), json(nullptr));
+  put_file(settings_file(), with(required_only, {{"fontSize", 200}}).dump());
+  EXPECT_EQ(save(required_only), json(nullptr));
+  EXPECT_EQ(names_in(config_dir()), std::set<std::string>{"settings.json"});
+}
+
+TEST_F(settings_store, a_file_that_cannot_be_read_even_for_its_copy_is_not_written_over) {
+  // Folders anyone may enter, and a file only its owner's writes reach.
+  for (const fs::path& folder : {root(), root() / "config", config_dir()}) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+  }
+  put_file(settings_file(), "unseen");
+  ASSERT_EQ(::chmod(settings_file().c_str(), 0222), 0);
+  const auto result = as_unprivileged_user([&] {
+    const auto answer = save(required_only);
+    return answer ? answer->dump() : answer.error();
+  });
+  EXPECT_EQ(result, "Permission denied (os error 13)");
+  ASSERT_EQ(::chmod(settings_file().c_str(), 0600), 0);
+  EXPECT_EQ(file_bytes(settings_file()), "unseen");
+  EXPECT_EQ(names_in(config_dir()), std::set<std::string>{"settings.json"});
 }
 
 } // namespace

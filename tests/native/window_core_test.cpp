@@ -2,6 +2,7 @@
 // the services and the commands, and when a close request closes the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ using korvane::testing_support::json_command_args;
 using nlohmann::json;
 
 /// Records what the core asked of the window; scripts wait in `pending` until
-/// the test lets the page run them.
+/// the test lets the page run them, and timers in `timers` until the test lets
+/// their time pass.
 class fake_window final : public korvane::shell::window_backend {
 public:
   void set_title(const std::string& title) override { calls.push_back("set_title " + title); }
@@ -42,6 +44,13 @@ public:
     pending.push_back(std::move(on_run));
   }
 
+  void run_after(std::chrono::milliseconds delay, std::function<void()> run) override {
+    timers.emplace_back(delay, std::move(run));
+  }
+
+  /// The time of the timer started `index`-th passes.
+  void timer_ends(std::size_t index) { timers.at(index).second(); }
+
   /// The page runs every script sent so far.
   void page_runs_scripts() {
     for (auto& on_run : pending) {
@@ -55,6 +64,7 @@ public:
   std::vector<std::string> calls;
   std::vector<std::string> scripts;
   std::vector<std::function<void()>> pending;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
   bool maximized = false;
 };
 
@@ -84,12 +94,15 @@ struct routed {
 class window_core_test : public testing::Test {
 protected:
   window_core_test()
-      : core_(window_, handler(),
-              [this](std::shared_ptr<const command_args> args, std::function<command_outcome(const command_args&)> job,
-                     std::function<void(command_outcome)> done) {
-                ++posted_;
-                done(job(*args));
-              }) {}
+      : core_(
+            window_, handler(),
+            [this](const std::shared_ptr<const command_args>& args,
+                   const std::function<command_outcome(const command_args&)>& job,
+                   const std::function<void(command_outcome)>& done) {
+              ++posted_;
+              done(job(*args));
+            },
+            [this] { ++unasked_closes_; }) {}
 
   /// The application's handler knows one command, "echo".
   static korvane::shell::command_handler handler() {
@@ -112,6 +125,7 @@ protected:
 
   fake_window window_;
   int posted_ = 0;
+  int unasked_closes_ = 0; // the times the core let the window close without asking the page
   window_core core_;
 };
 
@@ -205,10 +219,11 @@ TEST_F(window_core_test, a_listen_without_an_event_name_fails) {
   EXPECT_FALSE(result.replies[0].has_value());
 }
 
-TEST_F(window_core_test, without_a_listener_a_close_request_closes_at_once) {
+TEST_F(window_core_test, without_a_listener_a_close_request_closes_at_once_after_the_hook) {
   listen("drag-drop");
   EXPECT_TRUE(core_.close_requested());
   EXPECT_TRUE(window_.scripts.empty());
+  EXPECT_EQ(unasked_closes_, 1);
 }
 
 TEST_F(window_core_test, a_listening_page_is_asked_and_decides) {
@@ -227,12 +242,62 @@ TEST_F(window_core_test, a_listening_page_is_asked_and_decides) {
   EXPECT_EQ(window_.calls, std::vector<std::string>{"close"});
   EXPECT_TRUE(core_.close_requested());
   EXPECT_EQ(window_.scripts.size(), 2U);
+  EXPECT_EQ(unasked_closes_, 0);
 }
 
-TEST_F(window_core_test, a_page_that_never_took_the_request_does_not_keep_the_window_open) {
+TEST_F(window_core_test, a_busy_page_is_still_asked_when_a_second_request_comes_before_the_bound) {
   listen("close-requested");
   EXPECT_FALSE(core_.close_requested());
+  // A long save or paste holds the page: a second close (Alt+F4 pressed twice) waits for it.
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_EQ(window_.scripts.size(), 1U);
+  EXPECT_EQ(unasked_closes_, 0);
+
+  // The page is free again and takes the request (it asks its question); the next one asks it again.
+  window_.page_runs_scripts();
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_EQ(window_.scripts.size(), 2U);
+  EXPECT_EQ(unasked_closes_, 0);
+}
+
+TEST_F(window_core_test, a_page_silent_past_the_bound_counts_as_gone_and_the_hook_runs_before_the_close) {
+  listen("close-requested");
+  EXPECT_FALSE(core_.close_requested());
+  ASSERT_EQ(window_.timers.size(), 1U);
+  EXPECT_GE(window_.timers[0].first, std::chrono::seconds(5));
+  window_.timer_ends(0);
+  EXPECT_EQ(unasked_closes_, 0);
   EXPECT_TRUE(core_.close_requested());
+  EXPECT_EQ(unasked_closes_, 1);
+}
+
+TEST_F(window_core_test, the_bound_of_a_request_the_page_took_does_not_count_against_the_next) {
+  listen("close-requested");
+  EXPECT_FALSE(core_.close_requested());
+  window_.page_runs_scripts();
+  EXPECT_FALSE(core_.close_requested());
+  window_.timer_ends(0);
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_EQ(unasked_closes_, 0);
+  window_.timer_ends(1);
+  EXPECT_TRUE(core_.close_requested());
+  EXPECT_EQ(unasked_closes_, 1);
+}
+
+TEST_F(window_core_test, a_page_whose_process_ended_is_not_waited_for_and_the_hook_runs_first) {
+  listen("close-requested");
+  EXPECT_FALSE(core_.close_requested());
+  core_.page_reloaded();
+  EXPECT_TRUE(core_.close_requested());
+  EXPECT_EQ(unasked_closes_, 1);
+
+  // The page loaded again listens: it is asked, and an old timer changes nothing.
+  listen("close-requested");
+  window_.timer_ends(0);
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_FALSE(core_.close_requested());
+  EXPECT_EQ(unasked_closes_, 1);
 }
 
 TEST_F(window_core_test, every_listener_counts_until_it_leaves) {

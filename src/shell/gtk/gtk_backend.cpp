@@ -10,9 +10,9 @@ public:
   explicit gtk_application(context ctx) : ctx_(std::move(ctx)) {}
 
   void create_windows(const std::vector<service_kind>& services, const command_handler& handler,
-                      const std::shared_ptr<event_relay>& events) {
+                      const std::shared_ptr<event_relay>& events, const std::function<void()>& before_unasked_close) {
     for (const auto& options : ctx_.windows) {
-      auto window = std::make_unique<gtk::main_window>(ctx_, options, services, handler, events);
+      auto window = std::make_unique<gtk::main_window>(ctx_, options, services, handler, events, before_unasked_close);
       g_signal_connect(window->window(), "destroy", G_CALLBACK(on_window_destroyed), this);
       windows_.push_back(std::move(window));
       ++open_windows_;
@@ -45,7 +45,8 @@ private:
 
 std::expected<std::unique_ptr<backend_application>, std::string>
 make_backend_application(const context& ctx, const std::vector<service_kind>& services, const command_handler& handler,
-                         const std::shared_ptr<event_relay>& events) {
+                         const std::shared_ptr<event_relay>& events,
+                         const std::function<void()>& before_unasked_close) {
   if (ctx.windows.empty()) {
     return std::unexpected("the configuration lists no window");
   }
@@ -56,7 +57,7 @@ make_backend_application(const context& ctx, const std::vector<service_kind>& se
     return std::unexpected("cannot open the display");
   }
   auto app = std::make_unique<gtk_application>(ctx);
-  app->create_windows(services, handler, events);
+  app->create_windows(services, handler, events, before_unasked_close);
   return app;
 }
 

@@ -44,13 +44,16 @@ WebKitSettings* make_settings(bool automation, bool development) {
 } // namespace
 
 main_window::main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
-                         command_handler handler, std::shared_ptr<event_relay> events)
+                         command_handler handler, std::shared_ptr<event_relay> events,
+                         std::function<void()> before_unasked_close)
     : ctx_(ctx), options_(options),
-      core_(*this, std::move(handler),
-            [this](std::shared_ptr<const command_args> args, std::function<command_outcome(const command_args&)> job,
-                   std::function<void(command_outcome)> done) {
-              commands_.post(std::move(args), std::move(job), std::move(done));
-            }),
+      core_(
+          *this, std::move(handler),
+          [this](std::shared_ptr<const command_args> args, std::function<command_outcome(const command_args&)> job,
+                 std::function<void(command_outcome)> done) {
+            commands_.post(std::move(args), std::move(job), std::move(done));
+          },
+          std::move(before_unasked_close)),
       events_(std::move(events)) {
   const bool automation = automation_requested();
 
@@ -142,7 +145,11 @@ main_window::main_window(const context& ctx, const window_options& options, cons
   }
 }
 
-main_window::~main_window() = default;
+main_window::~main_window() {
+  for (const guint timer : timers_) {
+    g_source_remove(timer);
+  }
+}
 
 void main_window::show() {
   // Loading first lets the web process start while the window is being mapped.
@@ -207,6 +214,31 @@ void main_window::on_script_run(GObject* view, GAsyncResult* result, gpointer on
   if (!failure) {
     (*pending)();
   }
+}
+
+namespace {
+
+/// One `run_after` call waiting on the main loop.
+struct pending_run {
+  std::set<guint>* timers;
+  guint id = 0;
+  std::function<void()> run;
+};
+
+} // namespace
+
+void main_window::run_after(std::chrono::milliseconds delay, std::function<void()> run) {
+  auto* pending = new pending_run{&timers_, 0, std::move(run)};
+  pending->id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), on_timer, pending,
+                                   [](gpointer data) { delete static_cast<pending_run*>(data); });
+  timers_.insert(pending->id);
+}
+
+gboolean main_window::on_timer(gpointer pending) {
+  auto* waiting = static_cast<pending_run*>(pending);
+  waiting->timers->erase(waiting->id);
+  waiting->run();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean main_window::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, main_window* self) {

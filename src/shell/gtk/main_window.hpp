@@ -4,7 +4,9 @@
 // (shell/window_core.hpp), which routes the page's calls, sends its events and
 // decides the close handshake.
 
+#include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace korvane::shell::gtk {
 class main_window final : private window_backend {
 public:
   main_window(const context& ctx, const window_options& options, const std::vector<service_kind>& services,
-              command_handler handler, std::shared_ptr<event_relay> events);
+              command_handler handler, std::shared_ptr<event_relay> events, std::function<void()> before_unasked_close);
   main_window(const main_window&) = delete;
   main_window& operator=(const main_window&) = delete;
   ~main_window() override;
@@ -42,6 +44,7 @@ private:
   void close() override;
   void destroy() override;
   void run_script(const std::string& script, std::function<void()> on_run) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> run) override;
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, main_window* self);
   static void on_view_resized(GtkWidget* view, GdkRectangle* allocation, main_window* self);
@@ -50,6 +53,7 @@ private:
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                         main_window* self);
   static void on_script_run(GObject* view, GAsyncResult* result, gpointer on_run);
+  static gboolean on_timer(gpointer pending);
 
   const context& ctx_;
   const window_options& options_;
@@ -60,6 +64,7 @@ private:
   service_host host_;
   std::function<void(const std::string&)> new_window_request_;
   command_worker commands_;
+  std::set<guint> timers_; // main-loop sources of `run_after` not yet run, removed with the window
   window_core core_;
   std::shared_ptr<event_relay> events_;
   bool destroying_ = false;

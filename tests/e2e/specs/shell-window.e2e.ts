@@ -364,30 +364,62 @@ describe("closing the window", () => {
     expect(await korvane.exitStatus()).toBe(0);
   });
 
-  it("closes on the second request when the page hangs and never takes the first", async () => {
-    const korvane = await startEditor();
-    // Unsaved text: a page that answered would hold the window with its question.
-    await typeInEditor(korvane, "x");
-    // The pointer moving over the page makes it hang for good.
-    await korvane.inPage(() =>
-      window.addEventListener(
-        "mousemove",
-        () => {
-          for (;;);
-        },
-        { once: true },
-      ),
+  /**
+   * Makes the page's next pointer movement hold its script thread for `ms` milliseconds (as a
+   * large paste does), then moves the pointer over it and checks that the page no longer answers.
+   */
+  async function holdPage(korvane: Korvane, ms: number): Promise<void> {
+    await korvane.inPage(
+      (hold: number) =>
+        window.addEventListener(
+          "mousemove",
+          () => {
+            for (const end = Date.now() + hold; Date.now() < end;);
+          },
+          { once: true },
+        ),
+      ms,
     );
     x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "300", "300"]);
     x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "320", "310"]);
     const answered = await Promise.race([
       korvane.browser.execute(() => true),
-      new Promise<false>((resolve) => setTimeout(() => resolve(false), 3000)),
+      new Promise<false>((resolve) => setTimeout(() => resolve(false), 300)),
     ]).catch(() => false);
     expect(answered, "the page no longer answers").toBe(false);
+  }
+
+  it("two quick closes while the page is busy ask its question once it is free, and No keeps the text", async () => {
+    const korvane = await startEditor();
+    await typeInEditor(korvane, "pasted a lot");
+    await holdPage(korvane, 3000);
     x11("wmctrl", ["-ic", korvane.windowId]);
     x11("wmctrl", ["-ic", korvane.windowId]);
-    expect(await korvane.exitStatus()).toBe(0);
+    await answerQuestion(korvane, false);
+    expect(windowTitle(korvane)).toBe("* Untitled — korvane");
+    expect(await editorText(korvane)).toBe("pasted a lot");
+  });
+
+  it("closes when the page hangs and never takes a request, once it has been silent for seconds", async () => {
+    const korvane = await startEditor();
+    // Unsaved text: a page that answered would hold the window with its question.
+    await typeInEditor(korvane, "x");
+    await holdPage(korvane, 1e12);
+    // The user closes again and again, as one does with a window that does not answer.
+    const closeAgain = () => {
+      try {
+        x11("wmctrl", ["-ic", korvane.windowId]);
+      } catch {
+        // The window is gone.
+      }
+    };
+    closeAgain();
+    const repeating = setInterval(closeAgain, 500);
+    try {
+      expect(await korvane.exitStatus(30_000)).toBe(0);
+    } finally {
+      clearInterval(repeating);
+    }
   });
 
   it("after the page's process died the page is loaded again with the unsaved text, and saves and closes as before", async () => {

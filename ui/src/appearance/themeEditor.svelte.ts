@@ -7,7 +7,7 @@ import { currentLocale } from "../i18n/locale";
 import { callCommand } from "../shell/commands";
 import { ask, open, save, type DialogFilter } from "../shell/dialogs";
 import { readThemeFile, themeFileText } from "./themeFile";
-import { themeFileName } from "./themeFileName";
+import { listedThemeName, themeFileName } from "./themeFileName";
 import type { ColorKey, ThemeRecord } from "./themes";
 import {
   committedHex,
@@ -31,7 +31,7 @@ export interface PanelMessage {
   readonly params?: MessageParams;
 }
 
-/** The title of the delete question. */
+/** The title of the delete and replace questions. */
 const questionTitle = "korvane";
 
 function text(key: string, params?: MessageParams): string {
@@ -174,14 +174,21 @@ export class ThemeEditorModel {
 
   // ── Theme files ───────────────────────────────────────────────────────────
 
-  /** Saves the working theme into the theme store under the name field's name (or "My Theme"). */
+  /**
+   * Saves the working theme into the theme store under the name field's name (or "My Theme").
+   * Different names can share a file name ("Ocean?" and "Ocean!"); a file that holds another
+   * theme is replaced only after the user says Yes.
+   */
   async save(): Promise<void> {
     this.success = null;
     this.error = null;
     const name = savedName(this.name, text("theme.namePlaceholder"));
+    const fileName = themeFileName(name);
+    const other = await this.#otherThemeIn(fileName, name);
+    if (other !== null && !(await this.#confirm(text("theme.replaceOther", { name: other })))) return;
     try {
       await callCommand("save_custom_theme", {
-        filename: themeFileName(name),
+        filename: fileName,
         content: themeFileText(savedTheme(this.working, name)),
       });
     } catch (error) {
@@ -190,6 +197,32 @@ export class ThemeEditorModel {
     }
     this.success = { key: "theme.saveSuccess", params: { name } };
     await this.refreshSaved();
+  }
+
+  /**
+   * The name of the theme that `fileName` holds when it is not `name`: the theme's own name, or the
+   * name the list shows when the file is listed but unreadable. Null when the file holds `name` or
+   * is not there.
+   */
+  async #otherThemeIn(fileName: string, name: string): Promise<string | null> {
+    let content: string;
+    try {
+      content = await callCommand("load_custom_theme", { filename: fileName });
+    } catch {
+      return this.savedThemes.includes(fileName) ? listedThemeName(fileName) : null;
+    }
+    const reading = readThemeFile(content);
+    if (reading.kind !== "theme") return listedThemeName(fileName);
+    return reading.theme.name === name ? null : reading.theme.name;
+  }
+
+  /** A warning question; a box that could not be shown counts as No. */
+  async #confirm(message: string): Promise<boolean> {
+    try {
+      return await ask(message, { title: questionTitle, kind: "warning" });
+    } catch {
+      return false;
+    }
   }
 
   /** Loads a saved theme; a file that holds no usable theme is passed over without a word. */
@@ -214,16 +247,7 @@ export class ThemeEditorModel {
 
   /** Deletes a saved theme after the user says Yes to the question naming its file. */
   async remove(fileName: string): Promise<void> {
-    let yes: boolean;
-    try {
-      yes = await ask(text("theme.confirmDelete", { name: fileName }), {
-        title: questionTitle,
-        kind: "warning",
-      });
-    } catch {
-      return;
-    }
-    if (!yes) return;
+    if (!(await this.#confirm(text("theme.confirmDelete", { name: fileName })))) return;
     try {
       await callCommand("delete_custom_theme", { filename: fileName });
     } catch (error) {

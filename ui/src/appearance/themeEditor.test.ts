@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setLocale } from "../i18n/locale";
 import { installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { ThemeEditorModel } from "./themeEditor.svelte";
+import { themeFileName } from "./themeFileName";
 import { builtInTheme, defaultTheme, type ThemeRecord } from "./themes";
 
 const fixture = readFileSync(join(__dirname, "fixtures/nord-frost.korvane-theme.json"), "utf8");
@@ -213,6 +214,72 @@ describe("theme files", () => {
     await editor.save();
     expect([...store.keys()]).toEqual(["夜のテーマ __.korvane-theme.json"]);
     expect(JSON.parse(store.get("夜のテーマ __.korvane-theme.json")!).theme.name).toBe("夜のテーマ 🌙");
+  });
+
+  /** Saves the working theme under `name` as the Save button does. */
+  async function saveAs(editor: ThemeEditorModel, name: string): Promise<void> {
+    editor.name = name;
+    await editor.save();
+  }
+
+  const storedName = (fileName: string) => JSON.parse(store.get(fileName)!).theme.name as string;
+
+  it.each<[string, string, string | null]>([
+    ["Ocean", "Ocean", null],
+    ["Ocean?", "Ocean!", "Ocean?"],
+    ["바다", "하늘", "바다"],
+    ["Café", "Cafè", "Café"],
+  ])(
+    "saving over %j under %j asks first only when the file holds another theme",
+    async (before, now, named) => {
+      const editor = editorOn(nord);
+      await saveAs(editor, before);
+      const [fileName] = [...store.keys()];
+      expect(fileName).toBe(themeFileName(now));
+      await saveAs(editor, now);
+      expect(callsOf("shell:dialog.ask").map((call) => call.args)).toEqual(
+        named === null
+          ? []
+          : [
+              {
+                message: `A saved theme named "${named}" uses the same file. Replace it?`,
+                title: "korvane",
+                kind: "warning",
+              },
+            ],
+      );
+      expect(storedName(fileName!)).toBe(now);
+      expect(editor.success).toEqual({ key: "theme.saveSuccess", params: { name: now } });
+    },
+  );
+
+  it("writes nothing when the user says No to replacing another theme's file", async () => {
+    const editor = editorOn(nord);
+    await saveAs(editor, "Ocean?");
+    const before = store.get("Ocean_.korvane-theme.json");
+    answers.ask = false;
+    editor.setColor("editorBg", "#123456");
+    await saveAs(editor, "Ocean!");
+    expect(callsOf("shell:dialog.ask")).toHaveLength(1);
+    expect(callsOf("save_custom_theme")).toHaveLength(1);
+    expect(store.get("Ocean_.korvane-theme.json")).toBe(before);
+    expect([editor.success, editor.error]).toEqual([null, null]);
+  });
+
+  it("asks before replacing a listed file that holds no readable theme, naming it as the list does", async () => {
+    store.set("Ocean_.korvane-theme.json", "{ not a theme");
+    store.set("Sea_.korvane-theme.json", "x".repeat(themeFileBound + 1));
+    const editor = editorOn(nord);
+    await editor.refreshSaved();
+    answers.ask = false;
+    await saveAs(editor, "Ocean!");
+    await saveAs(editor, "Sea?");
+    expect(callsOf("shell:dialog.ask").map((call) => call.args.message)).toEqual([
+      'A saved theme named "Ocean_" uses the same file. Replace it?',
+      'A saved theme named "Sea_" uses the same file. Replace it?',
+    ]);
+    expect(callsOf("save_custom_theme")).toEqual([]);
+    expect(store.get("Ocean_.korvane-theme.json")).toBe("{ not a theme");
   });
 
   it("shows a failed save with the store's text, clears the last messages and lists nothing new", async () => {

@@ -111,6 +111,7 @@ export const en = {
     importInvalid: "Invalid theme file",
     importError: "Import failed: {error}",
     confirmDelete: 'Delete "{name}"?',
+    replaceOther: 'A saved theme named "{name}" uses the same file. Replace it?',
     fileTypeLabel: "korvane Theme",
     groups: {
       editor: "Editor",
@@ -180,6 +181,7 @@ export const en = {
     uiOpacity: "UI opacity",
     customizeTheme: "Customize theme",
     language: "Language",
+    unreadableKept: "settings.json could not be read; it was kept as {name}",
   },
   common: {
     close: "Close",
@@ -187,6 +189,10 @@ export const en = {
     maximize: "Maximize",
     restore: "Restore",
     resizePanel: "Resize panel",
+  },
+  backup: {
+    restoreQuestion:
+      "A copy of this file's earlier content was left by a save that did not finish ({time}). Restore it?",
   },
   update: {
     available: "korvane {version} is available.\nDownload and install now?",

@@ -113,6 +113,7 @@ export const ja: MessageShape<typeof en> = {
     importInvalid: "無効なテーマファイルです",
     importError: "インポート失敗: {error}",
     confirmDelete: "「{name}」を削除しますか？",
+    replaceOther: "保存済みのテーマ「{name}」が同じファイルを使っています。置き換えますか？",
     fileTypeLabel: "korvane テーマ",
     groups: {
       editor: "エディタ",
@@ -182,6 +183,7 @@ export const ja: MessageShape<typeof en> = {
     uiOpacity: "UI 透過率",
     customizeTheme: "テーマをカスタマイズ",
     language: "言語",
+    unreadableKept: "settings.json を読み込めなかったため、{name} として残しました",
   },
   common: {
     close: "閉じる",
@@ -189,6 +191,10 @@ export const ja: MessageShape<typeof en> = {
     maximize: "最大化",
     restore: "元のサイズに戻す",
     resizePanel: "パネルの幅を変更",
+  },
+  backup: {
+    restoreQuestion:
+      "完了しなかった保存が、このファイルの以前の内容のコピーを残しています ({time})。復元しますか？",
   },
   update: {
     available: "korvane {version} が利用可能です。\n今すぐダウンロードしてインストールしますか？",

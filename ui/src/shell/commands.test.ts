@@ -26,6 +26,8 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
         encoding: "Shift_JIS",
         lineEnding: "CRLF",
       });
+    case "save_settings":
+      return callCommand(command, { settings: { theme: "dark" } });
     case "get_settings":
     case "get_config_dir":
     case "list_system_fonts":
@@ -47,6 +49,29 @@ describe("the answers the page takes", () => {
       "open_document",
       { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, extra: 1 },
       { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true },
+    ],
+    [
+      "open_document",
+      {
+        text: "cut",
+        encoding: "UTF-8",
+        lineEnding: "LF",
+        mixedLineEnds: false,
+        leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
+      },
+      {
+        text: "cut",
+        encoding: "UTF-8",
+        lineEnding: "LF",
+        mixedLineEnds: false,
+        leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
+      },
+    ],
+    // A copy named in a form the page does not know is passed over: the document still opens.
+    [
+      "open_document",
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, leftoverBackup: { path: 3 } },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false },
     ],
     ["save_document", null, null],
     [
@@ -73,6 +98,8 @@ describe("the answers the page takes", () => {
     // The settings rules read the stored record field by field, whatever came.
     ["get_settings", { theme: 5, fontSize: "big" }, { theme: 5, fontSize: "big" }],
     ["get_settings", null, null],
+    ["save_settings", null, null],
+    ["save_settings", { keptUnreadableAs: "settings.json.broken" }, "settings.json.broken"],
     // A command that only does something answers nothing the page uses.
     ["write_file", null, undefined],
     ["write_file", "unexpected", undefined],
@@ -107,6 +134,11 @@ describe("the answers the page refuses", () => {
       answer,
       "the answer to save_document is of type object, not null, an unencodable character or a change on disk",
     ]),
+    [
+      "save_settings",
+      { keptUnreadableAs: 1 },
+      "the answer to save_settings is of type object, not null or the name of a kept copy",
+    ],
     ["load_custom_theme", { version: 1 }, "the answer to load_custom_theme is of type object, not text"],
     ["get_config_dir", ["/home"], "the answer to get_config_dir is an array, not text"],
     ["list_system_fonts", "Mono", "the answer to list_system_fonts is of type string, not a list"],

@@ -45,6 +45,15 @@ export const lineEndings = ["LF", "CRLF", "CR"] as const;
 /** A line end's name. */
 export type LineEnding = (typeof lineEndings)[number];
 
+/**
+ * A copy of a file's earlier content that a save rewriting the file in place left when its
+ * process ended before the save finished: its path, and when it was written (ms since 1970).
+ */
+export interface LeftoverBackup {
+  path: string;
+  modified: number;
+}
+
 /** A file read as a document: its text (line ends as in the file), its encoding and its line ends. */
 export interface OpenedDocument {
   text: string;
@@ -53,6 +62,8 @@ export interface OpenedDocument {
   lineEnding: LineEnding;
   /** Whether the file holds more than one kind of line end. */
   mixedLineEnds: boolean;
+  /** A copy of the file's earlier content that an unfinished save left, if there is one. */
+  leftoverBackup?: LeftoverBackup;
 }
 
 /** The first character a save could not write in the chosen encoding; 1-based line and column. */
@@ -154,6 +165,12 @@ const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
   throw unexpected(command, answer, "a kept document or null");
 };
 
+/** A leftover copy as the host names it; anything else counts as none. */
+function leftoverBackup(value: unknown): { leftoverBackup?: LeftoverBackup } {
+  if (!isRecord(value) || typeof value.path !== "string" || !Number.isFinite(value.modified)) return {};
+  return { leftoverBackup: { path: value.path, modified: value.modified as number } };
+}
+
 const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   if (isRecord(answer)) {
     const { text, encoding, lineEnding, mixedLineEnds } = answer;
@@ -163,7 +180,7 @@ const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
       isOneOf(lineEndings, lineEnding) &&
       typeof mixedLineEnds === "boolean"
     ) {
-      return { text, encoding, lineEnding, mixedLineEnds };
+      return { text, encoding, lineEnding, mixedLineEnds, ...leftoverBackup(answer.leftoverBackup) };
     }
   }
   throw unexpected(command, answer, "an opened document");
@@ -188,6 +205,17 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | ChangedOnDisk | null> = (a
   throw unexpected(command, answer, "null, an unencodable character or a change on disk");
 };
 
+/**
+ * Null when the settings file was written over a readable one (or none); the file name of the
+ * copy kept first when the one written over could not be read.
+ */
+const settingsSaveOutcome: AnswerCheck<string | null> = (answer, command) => {
+  if (answer === null) return null;
+  const kept = isRecord(answer) ? answer.keptUnreadableAs : undefined;
+  if (typeof kept === "string") return kept;
+  throw unexpected(command, answer, "null or the name of a kept copy");
+};
+
 const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
 
 const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
@@ -206,7 +234,7 @@ const answerChecks = {
   save_document: saveOutcome,
   watch_document: done,
   get_settings: storedSettings,
-  save_settings: done,
+  save_settings: settingsSaveOutcome,
   get_config_dir: text,
   list_system_fonts: textList,
   list_custom_themes: textList,

@@ -3,8 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { setLocale } from "../i18n/locale";
 import { encodingNames } from "../shell/commands";
-import { installFakeBridge } from "../shell/testBridge";
+import { installFakeBridge, settle } from "../shell/testBridge";
 import StatusBar from "./StatusBar.svelte";
+import { noticeDurationMs } from "./statusNotice.svelte";
 import { Workspace } from "./workspace.svelte";
 
 let workspace: Workspace;
@@ -25,6 +26,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   if (bar) unmount(bar);
   bar = undefined;
   document.body.replaceChildren();
@@ -206,5 +208,33 @@ describe("the line end menu", () => {
     const pressed = new MouseEvent("mousedown", { bubbles: true, cancelable: true });
     lineEndButton().dispatchEvent(pressed);
     expect(pressed.defaultPrevented).toBe(true);
+  });
+});
+
+describe("a settings file that could not be read", () => {
+  it("is told once in the status bar and to screen readers when a save kept it aside, then goes", async () => {
+    vi.useFakeTimers();
+    let keptAs: string | null = "settings.json.broken";
+    installFakeBridge((call) =>
+      call.cmd === "save_settings" && keptAs ? { keptUnreadableAs: keptAs } : null,
+    );
+    const told = "settings.json could not be read; it was kept as settings.json.broken";
+    const shown = () => target.querySelector(".statusbar")?.textContent ?? "";
+    const heard = () => target.querySelector(".announcer")?.textContent ?? "";
+    expect(shown()).not.toContain("could not be read");
+
+    workspace.changeSetting("wordWrap", true);
+    await settle();
+    flushSync();
+    expect(shown()).toContain(told);
+    expect(heard()).toContain(told);
+
+    keptAs = null;
+    workspace.changeSetting("tabSize", 2);
+    await settle();
+    vi.advanceTimersByTime(noticeDurationMs);
+    flushSync();
+    expect(shown()).not.toContain("could not be read");
+    expect(heard()).not.toContain("could not be read");
   });
 });

@@ -28,6 +28,7 @@ import {
   callCommand,
   type ChangedOnDisk,
   type EncodingName,
+  type LeftoverBackup,
   type LineEnding,
   type OpenedDocument,
   type StartFile,
@@ -48,7 +49,9 @@ import { DiskChangeReaction } from "./diskChanges";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
 import { focusScope, moveFocus } from "./focusOrder";
+import { offerLeftoverBackup } from "./leftoverBackup";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { StatusNotice } from "./statusNotice.svelte";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
 import { scheduleUpdateFlow } from "./updateFlow";
 
@@ -137,6 +140,8 @@ export class Workspace {
   editor: EditorHandle | undefined;
   /** An open or a save that takes long enough to be shown as under way. */
   readonly progress = new DelayedProgress();
+  /** A one-off notice in the status bar. */
+  readonly notice = new StatusNotice();
 
   readonly #locale = fromStore(locale);
   readonly #panels: PanelAvailability;
@@ -278,10 +283,16 @@ export class Workspace {
     if (restored.language) switchLocale(restored.language);
   }
 
-  /** Sends the complete record at once, neither awaited nor delayed; a failure is ignored. */
+  /**
+   * Sends the complete record at once, neither awaited nor delayed; a failure is ignored. A file
+   * the host could not read is kept aside by the save that replaces it, and the status bar says so.
+   */
   saveSettings(): void {
     const record = settingsRecord($state.snapshot(this.settings), this.#locale.current);
-    callCommand("save_settings", { settings: record }).catch(() => undefined);
+    callCommand("save_settings", { settings: record }).then(
+      (keptAs) => keptAs && this.notice.show({ key: "settings.unreadableKept", params: { name: keptAs } }),
+      () => undefined,
+    );
   }
 
   /** Stores one setting reported by a panel and saves; a theme id goes through `selectTheme`. */
@@ -514,6 +525,16 @@ export class Workspace {
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
     this.addRecentFile(path);
+    if (opened.leftoverBackup) await this.#offerLeftoverBackup(path, opened.leftoverBackup);
+  }
+
+  /** The earlier content an unfinished save left, offered back: Yes makes it the text, unsaved. */
+  async #offerLeftoverBackup(path: string, backup: LeftoverBackup): Promise<void> {
+    const version = this.#version;
+    const restored = await offerLeftoverBackup(backup, this.#locale.current);
+    if (!restored || this.#version !== version) return;
+    this.#replaceDocument(path, restored.text, restored);
+    this.isDirty = true;
   }
 
   /** Puts `path` on top of the recent list and saves. */
