@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "commands/host_document.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -10,9 +12,12 @@ namespace korvane::commands {
 /// The application's command handler: the one table that maps command names to
 /// the functions that answer them. `app_identifier` names the configuration
 /// directory. `start_path` is the absolute path (bytes) of the file named on the
-/// command line, which `take_start_file` hands to the page once. Names outside the
-/// table (letter case counted) are not handled.
+/// command line, which `take_start_file` hands to the page once. `document` is the open
+/// document the commands keep (a new one when none is given), which other parts of the
+/// program may read from any thread. Names outside the table (letter case counted) are
+/// not handled.
 [[nodiscard]] shell::command_handler command_handler(std::string app_identifier,
-                                                     std::optional<std::string> start_path = std::nullopt);
+                                                     std::optional<std::string> start_path = std::nullopt,
+                                                     std::shared_ptr<host_document> document = nullptr);
 
 } // namespace korvane::commands

@@ -1,6 +1,7 @@
 #include "commands/document_commands.hpp"
 
 #include "commands/file_commands.hpp"
+#include "commands/host_document_commands.hpp"
 #include "files/encoding_detection.hpp"
 #include "files/line_ends.hpp"
 #include "files/text_encoding.hpp"
@@ -29,7 +30,8 @@ std::expected<files::detected_text, std::string> decode_document(std::string byt
 
 } // namespace
 
-shell::command_result open_document(const std::string& path, const std::optional<std::string>& encoding) {
+shell::command_result open_document(host_document& held, const std::string& path,
+                                    const std::optional<std::string>& encoding) {
   std::optional<files::text_encoding> chosen;
   if (encoding) {
     chosen = files::encoding_named(*encoding);
@@ -47,6 +49,7 @@ shell::command_result open_document(const std::string& path, const std::optional
   }
   const files::line_end_survey line_ends = files::survey_line_ends(document->text);
   nlohmann::json answer = nlohmann::json::object();
+  answer["document"] = held.hold_opened(document->text);
   answer["text"] = std::move(document->text);
   answer["encoding"] = files::encoding_name(document->encoding);
   answer["lineEnding"] = files::line_end_name(line_ends.most_frequent);
@@ -54,8 +57,8 @@ shell::command_result open_document(const std::string& path, const std::optional
   return answer;
 }
 
-shell::command_result save_document(std::string_view identifier, const std::string& path, std::string content,
-                                    const std::string& encoding, const std::string& line_ending) {
+shell::command_result save_document(std::string_view identifier, host_document& document, const std::string& path,
+                                    std::int64_t version, const std::string& encoding, const std::string& line_ending) {
   const auto chosen = files::encoding_named(encoding);
   if (!chosen) {
     return std::unexpected(files::unknown_encoding_text(encoding));
@@ -64,14 +67,22 @@ shell::command_result save_document(std::string_view identifier, const std::stri
   if (!end) {
     return std::unexpected(files::unknown_line_end_text(line_ending));
   }
-  auto bytes = files::encode_text(files::with_line_ends(std::move(content), *end), *chosen);
+  auto content = document.text_of(version);
+  if (!content) {
+    return resend_answer();
+  }
+  auto bytes = files::encode_text(files::with_line_ends(std::move(*content), *end), *chosen);
   if (!bytes) {
     return nlohmann::json{{"unencodable",
                            {{"character", bytes.error().character},
                             {"line", bytes.error().position.line},
                             {"column", bytes.error().position.column}}}};
   }
-  return write_document_bytes(identifier, path, *bytes);
+  auto written = write_document_bytes(identifier, path, *bytes);
+  if (written) {
+    document.saved(version, {.path = path, .encoding = encoding, .line_ending = line_ending});
+  }
+  return written;
 }
 
 } // namespace korvane::commands

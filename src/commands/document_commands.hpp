@@ -2,26 +2,32 @@
 // The commands that open and save documents in the encoding and with the line ends
 // their files have.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/host_document.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
 
 /// `open_document`: the text of the regular file at `path`, read as `read_file`
 /// reads it and decoded from `encoding`, or from the encoding its bytes show when
-/// none is given. Answers `{ text, encoding, lineEnding, mixedLineEnds }`; the text
-/// has no byte-order mark and keeps the file's line ends.
-[[nodiscard]] shell::command_result open_document(const std::string& path, const std::optional<std::string>& encoding);
+/// none is given. Answers `{ text, encoding, lineEnding, mixedLineEnds, document }`; the
+/// text has no byte-order mark and keeps the file's line ends. `document` numbers the text,
+/// which `document` holds until the page adopts it, so that it need not cross again.
+[[nodiscard]] shell::command_result open_document(host_document& document, const std::string& path,
+                                                  const std::optional<std::string>& encoding);
 
-/// `save_document`: `content`, whose lines end in "\n", written to `path` with each
-/// "\n" made `line_ending` and the text in `encoding` (with its byte-order mark),
-/// as `write_file` writes. Answers null, or `{ unencodable: { character, line,
-/// column } }` without writing anything when the encoding cannot hold a character.
-[[nodiscard]] shell::command_result save_document(std::string_view identifier, const std::string& path,
-                                                  std::string content, const std::string& encoding,
-                                                  const std::string& line_ending);
+/// `save_document`: the document's text at `version`, whose lines end in "\n", written to
+/// `path` with each "\n" made `line_ending` and the text in `encoding` (with its byte-order
+/// mark), as `write_file` writes; the document is then clean in that format. Answers null,
+/// `{ unencodable: { character, line, column } }` without writing anything when the encoding
+/// cannot hold a character, or `{ resend: true }` without writing when the host's text is
+/// not at `version` (the page sends it whole and saves again).
+[[nodiscard]] shell::command_result save_document(std::string_view identifier, host_document& document,
+                                                  const std::string& path, std::int64_t version,
+                                                  const std::string& encoding, const std::string& line_ending);
 
 } // namespace korvane::commands

@@ -4,12 +4,6 @@
 
 import { invoke, type CommandArgs } from "./invoke";
 
-/** A document as the host keeps it: its path (null while untitled) and its text. */
-export interface KeptDocument {
-  path: string | null;
-  content: string;
-}
-
 /** The encodings a document can be read and written in, in the order the page lists them. */
 export const encodingNames = [
   "UTF-8",
@@ -53,7 +47,33 @@ export interface OpenedDocument {
   lineEnding: LineEnding;
   /** Whether the file holds more than one kind of line end. */
   mixedLineEnds: boolean;
+  /** The number the host holds the text by until the page adopts it (`adopt_document`). */
+  document: number;
 }
+
+/** Where the document is kept and how, as the host's copy records it. */
+export interface DocumentState {
+  path: string | null;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  dirty: boolean;
+}
+
+/** The host's copy of a document with unsaved changes, taken back after the page was loaded again. */
+export interface RecoveredDocument {
+  path: string | null;
+  /** LF line breaks only, as the editor held it. */
+  text: string;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  /** The UTF-16 offset of the selection head. */
+  cursor: number;
+  /** The page's number for this state of the text. */
+  version: number;
+}
+
+/** The host's answer when its copy of the text is not the one a call was made for: the page sends it whole. */
+export const resend = "resend";
 
 /** The first character a save could not write in the chosen encoding; 1-based line and column. */
 export interface UnencodableCharacter {
@@ -77,8 +97,24 @@ type CommandParameters = {
   write_file: [args: { path: string; content: string }];
   /** Without an encoding the host finds it out. */
   open_document: [args: { path: string; encoding?: EncodingName }];
-  /** `content` holds LF line breaks only; each becomes `lineEnding`. */
-  save_document: [args: { path: string; content: string; encoding: EncodingName; lineEnding: LineEnding }];
+  /** The host's copy of the text at `version` (LF line breaks only, each made `lineEnding`). */
+  save_document: [args: { path: string; version: number; encoding: EncodingName; lineEnding: LineEnding }];
+  /** The text `open_document` numbered `document` becomes the host's copy at `version`. */
+  adopt_document: [
+    args: {
+      document: number;
+      version: number;
+      path: string | null;
+      encoding: EncodingName;
+      lineEnding: LineEnding;
+    },
+  ];
+  /** The editor's whole text becomes the host's copy at `version`. */
+  replace_document: [args: DocumentState & { version: number; text: string }];
+  /** One batch of the editor's changes (`ChangeSet.toJSON()`), made for `base`, making `version`. */
+  change_document: [args: { base: number; version: number; changes: unknown[]; cursor: number }];
+  describe_document: [args: DocumentState];
+  recover_document: [];
   get_settings: [];
   save_settings: [args: { settings: Record<string, unknown> }];
   get_config_dir: [];
@@ -89,9 +125,6 @@ type CommandParameters = {
   delete_custom_theme: [args: { filename: string }];
   import_theme_file: [args: { path: string }];
   export_theme_file: [args: { path: string; content: string }];
-  keep_unsaved_text: [args: { path: string | null; content: string }];
-  recover_unsaved_text: [];
-  forget_unsaved_text: [];
   take_start_file: [];
 };
 
@@ -132,33 +165,57 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 const isOneOf = <T extends string>(names: readonly T[], value: unknown): value is T =>
   (names as readonly unknown[]).includes(value);
 
-const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
+const recoveredDocument: AnswerCheck<RecoveredDocument | null> = (answer, command) => {
   if (answer === null) return null;
   if (isRecord(answer)) {
-    const { path, content } = answer;
-    if ((path === null || typeof path === "string") && typeof content === "string") return { path, content };
+    const { path, text, encoding, lineEnding, cursor, version } = answer;
+    if (
+      (path === null || typeof path === "string") &&
+      typeof text === "string" &&
+      isOneOf(encodingNames, encoding) &&
+      isOneOf(lineEndings, lineEnding) &&
+      Number.isInteger(cursor) &&
+      Number.isInteger(version)
+    ) {
+      return { path, text, encoding, lineEnding, cursor: cursor as number, version: version as number };
+    }
   }
-  throw unexpected(command, answer, "a kept document or null");
+  throw unexpected(command, answer, "a recovered document or null");
+};
+
+/** Whether the host asked for the whole text instead. */
+const isResend = (answer: unknown): boolean => isRecord(answer) && answer.resend === true;
+
+/** Null when the host's copy took the call; `resend` when it holds another version of the text. */
+const syncOutcome: AnswerCheck<typeof resend | null> = (answer, command) => {
+  if (answer === null) return null;
+  if (isResend(answer)) return resend;
+  throw unexpected(command, answer, "null or a resend");
 };
 
 const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   if (isRecord(answer)) {
-    const { text, encoding, lineEnding, mixedLineEnds } = answer;
+    const { text, encoding, lineEnding, mixedLineEnds, document } = answer;
     if (
       typeof text === "string" &&
       isOneOf(encodingNames, encoding) &&
       isOneOf(lineEndings, lineEnding) &&
-      typeof mixedLineEnds === "boolean"
+      typeof mixedLineEnds === "boolean" &&
+      Number.isInteger(document)
     ) {
-      return { text, encoding, lineEnding, mixedLineEnds };
+      return { text, encoding, lineEnding, mixedLineEnds, document: document as number };
     }
   }
   throw unexpected(command, answer, "an opened document");
 };
 
-/** Null when the document was written; the character that stopped it when nothing was. */
-const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) => {
+/**
+ * Null when the document was written; the character that stopped it when nothing was; `resend`
+ * when the host's copy is not the version asked for, and nothing was written either.
+ */
+const saveOutcome: AnswerCheck<UnencodableCharacter | typeof resend | null> = (answer, command) => {
   if (answer === null) return null;
+  if (isResend(answer)) return resend;
   const refused = isRecord(answer) ? answer.unencodable : undefined;
   if (isRecord(refused)) {
     const { character, line, column } = refused;
@@ -166,7 +223,7 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | null> = (answer, command) 
       return { character, line: line as number, column: column as number };
     }
   }
-  throw unexpected(command, answer, "null or an unencodable character");
+  throw unexpected(command, answer, "null, a resend or an unencodable character");
 };
 
 const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
@@ -195,9 +252,11 @@ const answerChecks = {
   delete_custom_theme: done,
   import_theme_file: text,
   export_theme_file: done,
-  keep_unsaved_text: done,
-  recover_unsaved_text: keptDocument,
-  forget_unsaved_text: done,
+  adopt_document: syncOutcome,
+  replace_document: done,
+  change_document: syncOutcome,
+  describe_document: done,
+  recover_document: recoveredDocument,
   take_start_file: startFile,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 

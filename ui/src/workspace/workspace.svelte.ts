@@ -2,6 +2,7 @@
 // panels show, and the window's close and drop handling. Components only show this state and
 // call its actions.
 
+import type { ChangeSet } from "@codemirror/state";
 import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
@@ -29,6 +30,7 @@ import {
   type EncodingName,
   type LineEnding,
   type OpenedDocument,
+  type RecoveredDocument,
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
@@ -47,7 +49,7 @@ import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths
 import { DelayedProgress } from "./progress.svelte";
 import { focusScope, moveFocus } from "./focusOrder";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
-import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
+import { DocumentSync } from "./documentSync";
 import { scheduleUpdateFlow } from "./updateFlow";
 
 /** The editor view's operations the workspace uses. */
@@ -127,10 +129,15 @@ export class Workspace {
   readonly #panels: PanelAvailability;
   /** Bumped by every edit and every new document: a write clears the dirty flag only if it is unchanged. */
   #version = 0;
-  readonly #unsavedText = new UnsavedTextKeeper(() =>
-    this.isDirty && this.editor && this.charCount <= keptTextLimit
-      ? { path: this.filePath, content: this.editor.getContent() }
-      : null,
+  /** The host's copy of the document, kept current from the editor's changes. */
+  readonly #sync = new DocumentSync(
+    () => (this.editor ? this.editor.getContent() : this.content),
+    () => ({
+      path: this.filePath,
+      encoding: this.encoding,
+      lineEnding: this.lineEnding,
+      dirty: this.isDirty,
+    }),
   );
   #closeQuestionOpen = false;
   /** The dirty flag and version when an input method's composition began. */
@@ -182,13 +189,13 @@ export class Workspace {
         $effect(() => {
           setTitle(windowTitle(this.displayName, this.isDirty)).catch(() => undefined);
         });
+        $effect(() => this.#sync.describe());
       }),
     );
     const onKey = (event: KeyboardEvent) => this.handleKey(event);
     window.addEventListener("keydown", onKey);
     keep(() => window.removeEventListener("keydown", onKey));
 
-    keep(() => this.#unsavedText.stop());
     // The settings are asked for first: the host answers in the order asked, so they are in
     // place before the start file's text arrives and its entry joins the stored recent list.
     const settingsLoaded = this.loadSettings();
@@ -289,7 +296,11 @@ export class Workspace {
   handleEdit(): void {
     this.#version++;
     this.isDirty = true;
-    this.#unsavedText.edited();
+  }
+
+  /** The editor's changes of one update, and its selection head after them: the host's copy follows. */
+  handleChanges(changes: ChangeSet, cursor: number): void {
+    this.#sync.changed(changes, cursor);
   }
 
   /** An input method began composing: the document as it stands may come back. */
@@ -353,7 +364,7 @@ export class Workspace {
   async newDocument(): Promise<void> {
     if (!(await this.confirmDiscard())) return;
     this.#replaceDocument(null, "");
-    this.#unsavedText.forget();
+    this.#sync.replace("");
   }
 
   /**
@@ -362,10 +373,16 @@ export class Workspace {
    */
   async #recoverUnsavedText(): Promise<void> {
     const version = this.#version;
-    const kept = await this.#unsavedText.recover();
+    let kept: RecoveredDocument | null;
+    try {
+      kept = await callCommand("recover_document");
+    } catch {
+      return;
+    }
     if (!kept || this.#version !== version) return;
-    this.#replaceDocument(kept.path, kept.content);
+    this.#replaceDocument(kept.path, kept.text, { ...kept, mixedLineEnds: false });
     this.isDirty = true;
+    this.#sync.resume(kept.version);
   }
 
   /**
@@ -383,8 +400,10 @@ export class Workspace {
       return;
     }
     if (start?.kind === "file") await this.openPath(start.path);
-    else if (start?.kind === "new" && this.#version === version) this.#replaceDocument(start.path, "");
-    else if (start?.kind === "missing-folder") {
+    else if (start?.kind === "new" && this.#version === version) {
+      this.#replaceDocument(start.path, "");
+      this.#sync.replace("");
+    } else if (start?.kind === "missing-folder") {
       message(this.#text("dialog.startFolderMissing", { path: start.path }));
     }
   }
@@ -445,7 +464,7 @@ export class Workspace {
       if (!(await this.confirmDiscard())) return;
     }
     this.#replaceDocument(path, opened.text, opened);
-    this.#unsavedText.forget();
+    this.#sync.adopt(opened.document);
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
     this.addRecentFile(path);
@@ -512,15 +531,14 @@ export class Workspace {
    * cannot hold writes nothing and offers UTF-8 instead. Answers whether the text was written.
    */
   async writeDocument(path: string, encoding: EncodingName = this.encoding): Promise<boolean> {
-    const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
     const editorKey = this.editorKey;
     const done = this.progress.begin("saving");
     let refused: UnencodableCharacter | null;
     try {
       refused = await answerWithin(
-        callCommand("save_document", { path, content: text, encoding, lineEnding: this.lineEnding }),
-        textAnswerBoundMs(text.length),
+        this.#sync.save({ path, encoding, lineEnding: this.lineEnding }),
+        textAnswerBoundMs(this.charCount),
       );
     } catch (error) {
       this.progress.announce("saveFailed");
@@ -538,7 +556,6 @@ export class Workspace {
     this.progress.announce("saved");
     if (this.#version === version) {
       this.isDirty = false;
-      this.#unsavedText.forget();
     }
     return true;
   }
