@@ -55,6 +55,15 @@ TEST(document_changes, each_change_set_applies_as_the_editor_applied_it) {
        "x本語の🎌テキスト。"},
       {"everything_replaced", "old", {json::parse(R"([[3, "new", "text"]])")}, "new\ntext"},
       {"an_empty_set_of_an_empty_text", "", {json::array()}, ""},
+      {"long_lines_broken_by_crlf_and_cr_count_one_unit_per_break",
+       "0123456789abcdef\r\n0123456789\rxyz",
+       {json::parse(R"([31, [0, "!"]])")},
+       "0123456789abcdef\n0123456789\nxyz!"},
+      {"half_a_pair_left_alone_is_saved_as_a_replacement_character",
+       "a😀b",
+       {json::parse(R"([2, [1], 1])")},
+       "a\xEF\xBF\xBD"
+       "b"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(sample.name);
