@@ -174,10 +174,14 @@ std::string utf8_of_pieces(std::initializer_list<std::u16string_view> pieces) {
 
 } // namespace
 
-std::u16string editor_units(std::string_view utf8) {
+std::size_t edit_room(std::size_t size) noexcept {
+  return std::max<std::size_t>(size / 16, 4096);
+}
+
+std::u16string editor_units(std::string_view utf8, std::size_t room) {
   std::u16string units;
-  // A byte never makes more than one unit.
-  units.resize_and_overwrite(utf8.size(), [utf8](char16_t* data, std::size_t /*size*/) {
+  // A byte never makes more than one unit; the room is reserved in the same allocation.
+  units.resize_and_overwrite(utf8.size() + room, [utf8](char16_t* data, std::size_t /*size*/) {
     char16_t* out = data;
     const char* const bytes = utf8.data();
     std::size_t at = 0;
@@ -215,9 +219,11 @@ std::string utf8_of_units(std::u16string_view units) {
 }
 
 void document_text::assign(std::u16string units) {
+  gap_start_ = units.size();
+  // Within the capacity the string already has, this only clears the spare units.
+  units.resize(units.capacity());
+  gap_end_ = units.size();
   buffer_ = std::move(units);
-  gap_start_ = buffer_.size();
-  gap_end_ = buffer_.size();
 }
 
 void document_text::replace(std::size_t at, std::size_t removed, std::u16string_view inserted) {
@@ -253,7 +259,7 @@ void document_text::widen_gap(std::size_t wanted) {
     return;
   }
   // Room for the insertion and then some more, so that typing grows the buffer rarely.
-  const std::size_t spare = std::max<std::size_t>(size() / 16, 4096);
+  const std::size_t spare = edit_room(size());
   const std::size_t after = buffer_.size() - gap_end_;
   std::u16string wider;
   // The gap is left as it comes: nothing reads it.

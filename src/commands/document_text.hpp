@@ -11,8 +11,12 @@
 namespace korvane::commands {
 
 /// UTF-8 text as UTF-16 code units, every "\r\n" and lone "\r" made "\n", as the
-/// editor splits lines. A byte outside well-formed UTF-8 becomes U+FFFD.
-[[nodiscard]] std::u16string editor_units(std::string_view utf8);
+/// editor splits lines. A byte outside well-formed UTF-8 becomes U+FFFD. The string has
+/// room for `room` more units without growing.
+[[nodiscard]] std::u16string editor_units(std::string_view utf8, std::size_t room = 0);
+
+/// The spare room a document text of `size` units keeps for edits.
+[[nodiscard]] std::size_t edit_room(std::size_t size) noexcept;
 
 /// UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
 [[nodiscard]] std::string utf8_of_units(std::u16string_view units);
@@ -22,7 +26,7 @@ class document_text {
 public:
   /// The number of code units.
   [[nodiscard]] std::size_t size() const noexcept { return buffer_.size() - (gap_end_ - gap_start_); }
-  /// Replaces the whole text.
+  /// Replaces the whole text; its spare capacity becomes the gap, at the end.
   void assign(std::u16string units);
   /// Removes `removed` units at `at` and puts `inserted` there; `at + removed` must not pass the end.
   void replace(std::size_t at, std::size_t removed, std::u16string_view inserted);

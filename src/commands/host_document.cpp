@@ -23,14 +23,14 @@ bool host_document::adopt(std::int64_t opened, std::int64_t version, document_fo
     if (!opened_text_ || opened != opened_number_) {
       return false;
     }
-    take_whole(editor_units(*opened_text_), version, std::move(format), false);
+    take_whole(editor_units(*opened_text_, edit_room(opened_text_->size())), version, std::move(format), false);
   }
   changed();
   return true;
 }
 
 void host_document::replace(std::int64_t version, std::string_view text, document_format format, bool dirty) {
-  std::u16string units = editor_units(text);
+  std::u16string units = editor_units(text, edit_room(text.size()));
   {
     const std::scoped_lock lock(mutex_);
     take_whole(std::move(units), version, std::move(format), dirty);
