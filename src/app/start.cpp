@@ -23,7 +23,7 @@ int run(std::optional<std::string> start_file) {
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
       .handler(commands::command_handler(
-          identifier, std::move(start_file),
+          identifier, std::move(start_file), nullptr,
           [events](std::string event, nlohmann::json payload) { events->send(std::move(event), std::move(payload)); }))
       .events(events);
 

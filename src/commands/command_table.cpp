@@ -11,10 +11,10 @@
 #include "commands/document_watch.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
+#include "commands/host_document_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/start_file.hpp"
 #include "commands/theme_store.hpp"
-#include "commands/unsaved_text.hpp"
 
 namespace korvane::commands {
 
@@ -24,11 +24,11 @@ using shell::command_args;
 using shell::command_result;
 
 // What the commands share for the life of the handler: the name of the configuration
-// folder, the kept text of an unsaved document, the file named on the command line and
-// the watched document's file.
+// folder, the open document, the file named on the command line and the watched
+// document's file.
 struct command_context {
   std::string identifier;
-  unsaved_text_store unsaved_text;
+  std::shared_ptr<host_document> document;
   start_file start{std::nullopt};
   document_watch watch;
 };
@@ -51,6 +51,32 @@ struct optional_text {
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> read(command_context& /*context*/,
                                                                             const command_args& args) const {
     return args.optional_string(key);
+  }
+};
+
+/// A whole-number argument.
+struct whole_number {
+  std::string_view key;
+  [[nodiscard]] std::expected<std::int64_t, std::string> read(command_context& /*context*/,
+                                                              const command_args& args) const {
+    return args.integer(key);
+  }
+};
+
+/// A boolean argument.
+struct flag {
+  std::string_view key;
+  [[nodiscard]] std::expected<bool, std::string> read(command_context& /*context*/, const command_args& args) const {
+    return args.boolean(key);
+  }
+};
+
+/// An array argument, as JSON.
+struct json_array {
+  std::string_view key;
+  [[nodiscard]] std::expected<nlohmann::json, std::string> read(command_context& /*context*/,
+                                                                const command_args& args) const {
+    return args.array(key);
   }
 };
 
@@ -105,8 +131,13 @@ template <auto member> struct shared {
   }
 };
 
-/// The kept text of an unsaved document.
-using unsaved_store = shared<&command_context::unsaved_text>;
+/// The open document as the host keeps it.
+struct open_document_copy {
+  [[nodiscard]] static std::expected<std::reference_wrapper<host_document>, std::string>
+  read(command_context& context, const command_args& /*args*/) {
+    return std::ref(*context.document);
+  }
+};
 /// The file named on the command line.
 using start_file_holder = shared<&command_context::start>;
 /// The watched document's file.
@@ -159,10 +190,21 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
-      {"open_document", decoded(open_document, identifier{}, text{"path"}, optional_text{"encoding"})},
-      {"save_document", decoded(save_document, identifier{}, watch_holder{}, text{"path"}, text{"content"},
-                                text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
+      {"open_document",
+       decoded(open_document, identifier{}, open_document_copy{}, text{"path"}, optional_text{"encoding"})},
+      {"save_document",
+       decoded(save_document, identifier{}, open_document_copy{}, watch_holder{}, text{"path"}, whole_number{"version"},
+               text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
       {"watch_document", decoded(watch_document, watch_holder{}, optional_text{"path"})},
+      {"adopt_document", decoded(adopt_document, open_document_copy{}, whole_number{"document"},
+                                 whole_number{"version"}, optional_text{"path"}, text{"encoding"}, text{"lineEnding"})},
+      {"replace_document", decoded(replace_document, open_document_copy{}, whole_number{"version"}, text{"text"},
+                                   optional_text{"path"}, text{"encoding"}, text{"lineEnding"}, flag{"dirty"})},
+      {"change_document", decoded(change_document, open_document_copy{}, whole_number{"base"}, whole_number{"version"},
+                                  json_array{"changes"}, whole_number{"cursor"})},
+      {"describe_document", decoded(describe_document, open_document_copy{}, optional_text{"path"}, text{"encoding"},
+                                    text{"lineEnding"}, flag{"dirty"})},
+      {"recover_document", decoded(recover_document, open_document_copy{})},
       {"get_settings", decoded(get_settings, identifier{})},
       {"save_settings", decoded(save_settings, identifier{}, settings_record{"settings"})},
       {"get_config_dir", decoded(get_config_dir, identifier{})},
@@ -173,9 +215,6 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"delete_custom_theme", decoded(delete_custom_theme, identifier{}, text{"filename"})},
       {"import_theme_file", decoded(import_theme_file, text{"path"})},
       {"export_theme_file", decoded(export_theme_file, identifier{}, text{"path"}, text{"content"})},
-      {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"})},
-      {"recover_unsaved_text", decoded(recover_unsaved_text, unsaved_store{})},
-      {"forget_unsaved_text", decoded(forget_unsaved_text, unsaved_store{})},
       {"take_start_file", decoded(take_start_file, start_file_holder{})},
   };
   return table;
@@ -184,9 +223,10 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
 } // namespace
 
 shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path,
-                                       event_sink events) {
+                                       std::shared_ptr<host_document> document, event_sink events) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
+  context->document = document ? std::move(document) : std::make_shared<host_document>();
   context->start = start_file(std::move(start_path));
   context->watch = document_watch(std::move(events));
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "commands/document_watch.hpp"
+#include "commands/host_document.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -11,11 +13,14 @@ namespace korvane::commands {
 /// The application's command handler: the one table that maps command names to
 /// the functions that answer them. `app_identifier` names the configuration
 /// directory. `start_path` is the absolute path (bytes) of the file named on the
-/// command line, which `take_start_file` hands to the page once. `events` carries
-/// the events the commands send to the page (a watched file changed on disk), from
-/// any thread. Names outside the table (letter case counted) are not handled.
+/// command line, which `take_start_file` hands to the page once. `document` is the open
+/// document the commands keep (a new one when none is given), which other parts of the
+/// program may read from any thread. `events` carries the events the commands send to the
+/// page (a watched file changed on disk), from any thread. Names outside the table (letter
+/// case counted) are not handled.
 [[nodiscard]] shell::command_handler command_handler(std::string app_identifier,
                                                      std::optional<std::string> start_path = std::nullopt,
+                                                     std::shared_ptr<host_document> document = nullptr,
                                                      event_sink events = {});
 
 } // namespace korvane::commands

@@ -2,6 +2,7 @@
 
 #include "commands/config_dir.hpp"
 #include "commands/file_commands.hpp"
+#include "commands/host_document_commands.hpp"
 #include "files/encoding_detection.hpp"
 #include "files/file_system.hpp"
 #include "files/line_ends.hpp"
@@ -45,7 +46,7 @@ void add_leftover_copy(nlohmann::json& answer, std::string_view identifier, cons
 
 } // namespace
 
-shell::command_result open_document(std::string_view identifier, const std::string& path,
+shell::command_result open_document(std::string_view identifier, host_document& held, const std::string& path,
                                     const std::optional<std::string>& encoding) {
   std::optional<files::text_encoding> chosen;
   if (encoding) {
@@ -64,6 +65,7 @@ shell::command_result open_document(std::string_view identifier, const std::stri
   }
   const files::line_end_survey line_ends = files::survey_line_ends(document->text);
   nlohmann::json answer = nlohmann::json::object();
+  answer["document"] = held.hold_opened(document->text);
   answer["text"] = std::move(document->text);
   answer["encoding"] = files::encoding_name(document->encoding);
   answer["lineEnding"] = files::line_end_name(line_ends.most_frequent);
@@ -72,9 +74,9 @@ shell::command_result open_document(std::string_view identifier, const std::stri
   return answer;
 }
 
-shell::command_result save_document(std::string_view identifier, const document_watch& watch, const std::string& path,
-                                    std::string content, const std::string& encoding, const std::string& line_ending,
-                                    bool overwrite) {
+shell::command_result save_document(std::string_view identifier, host_document& document, const document_watch& watch,
+                                    const std::string& path, std::int64_t version, const std::string& encoding,
+                                    const std::string& line_ending, bool overwrite) {
   const auto chosen = files::encoding_named(encoding);
   if (!chosen) {
     return std::unexpected(files::unknown_encoding_text(encoding));
@@ -83,11 +85,15 @@ shell::command_result save_document(std::string_view identifier, const document_
   if (!end) {
     return std::unexpected(files::unknown_line_end_text(line_ending));
   }
+  auto content = document.text_of(version);
+  if (!content) {
+    return resend_answer();
+  }
   auto save = watch.begin_save(path, overwrite);
   if (!save) {
     return std::move(save.error());
   }
-  auto bytes = files::encode_text(files::with_line_ends(std::move(content), *end), *chosen);
+  auto bytes = files::encode_text(files::with_line_ends(std::move(*content), *end), *chosen);
   if (!bytes) {
     return nlohmann::json{{"unencodable",
                            {{"character", bytes.error().character},
@@ -97,6 +103,7 @@ shell::command_result save_document(std::string_view identifier, const document_
   auto written = write_document_bytes(identifier, path, *bytes);
   if (written) {
     save->written();
+    document.saved(version, {.path = path, .encoding = encoding, .line_ending = line_ending});
   }
   return written;
 }

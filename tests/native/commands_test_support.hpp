@@ -239,6 +239,23 @@ protected:
     return std::move(*answer);
   }
 
+  /// Gives the host `text` as the editor's whole text at a new version, then saves that
+  /// version to `path`; `arguments` holds `save_document`'s others (encoding, line end, …).
+  shell::command_result save_text(const std::filesystem::path& path, const std::string& text,
+                                  nlohmann::json arguments = {{"encoding", "UTF-8"}, {"lineEnding", "LF"}}) {
+    ++text_version_;
+    const auto replaced = run("replace_document", nlohmann::json{{"version", text_version_},
+                                                                 {"text", text},
+                                                                 {"path", nullptr},
+                                                                 {"encoding", "UTF-8"},
+                                                                 {"lineEnding", "LF"},
+                                                                 {"dirty", true}});
+    EXPECT_EQ(replaced, shell::command_result(nullptr));
+    arguments["path"] = path.string();
+    arguments["version"] = text_version_;
+    return run("save_document", std::move(arguments));
+  }
+
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::filesystem::path config_dir() const { return config_root_ / app_identifier; }
   [[nodiscard]] std::filesystem::path settings_file() const { return config_dir() / "settings.json"; }
@@ -252,6 +269,7 @@ private:
   std::filesystem::path cache_root_;
   std::optional<scoped_env> xdg_;
   std::optional<scoped_env> xdg_cache_;
+  std::int64_t text_version_ = 0;
   shell::command_handler handler_ = commands::command_handler(app_identifier);
 };
 

@@ -24,12 +24,14 @@ protected:
     return run("open_document", json{{"path", path.string()}, {"encoding", encoding}});
   }
 
+  /// Gives the host `content` as the editor's whole text, then saves that version.
   korvane::shell::command_result save(const fs::path& path, const std::string& content, const std::string& encoding,
                                       const std::string& line_ending) {
-    return run(
-        "save_document",
-        json{{"path", path.string()}, {"content", content}, {"encoding", encoding}, {"lineEnding", line_ending}});
+    return save_text(path, content, json{{"encoding", encoding}, {"lineEnding", line_ending}});
   }
+
+  /// The version of the last text this test gave the host itself.
+  std::int64_t version_ = 0;
 
   /// The text with every line end made "\n", as the editor's document gives it.
   static std::string as_editor_text(const std::string& text) {
@@ -116,6 +118,29 @@ TEST_F(document_commands, each_sample_file_opens_and_saves_back_to_its_own_bytes
                               (*opened)["encoding"].get<std::string>(), (*opened)["lineEnding"].get<std::string>());
     ASSERT_TRUE(written.has_value()) << written.error();
     EXPECT_EQ(*written, nullptr);
+    EXPECT_EQ(file_bytes(saved), sample.bytes);
+  }
+}
+
+TEST_F(document_commands, each_sample_file_adopted_by_the_page_saves_back_to_its_own_bytes_from_the_host_copy) {
+  for (const auto& sample : sample_files) {
+    SCOPED_TRACE(sample.name);
+    const fs::path original = root() / (std::string(sample.name) + ".txt");
+    const fs::path saved = root() / (std::string(sample.name) + "-adopted.txt");
+    put_file(original, sample.bytes);
+
+    const auto opened = open(original, sample.given_encoding);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    const json format = {
+        {"path", original.string()}, {"encoding", (*opened)["encoding"]}, {"lineEnding", (*opened)["lineEnding"]}};
+    json adoption = format;
+    adoption["document"] = (*opened)["document"];
+    adoption["version"] = ++version_;
+    ASSERT_EQ(run("adopt_document", adoption), korvane::shell::command_result(nullptr));
+    json saving = format;
+    saving["path"] = saved.string();
+    saving["version"] = version_;
+    ASSERT_EQ(run("save_document", saving), korvane::shell::command_result(nullptr));
     EXPECT_EQ(file_bytes(saved), sample.bytes);
   }
 }

@@ -72,10 +72,9 @@ protected:
   GMainLoop* loop_ = g_main_loop_new(nullptr, FALSE);
   korvane::shell::event_relay relay_;
   std::deque<json> heard_;
-  korvane::shell::command_handler handler_ =
-      korvane::commands::command_handler(app_identifier, std::nullopt, [this](std::string event, json payload) {
-        relay_.send(std::move(event), std::move(payload));
-      });
+  korvane::shell::command_handler handler_ = korvane::commands::command_handler(
+      app_identifier, std::nullopt, nullptr,
+      [this](std::string event, json payload) { relay_.send(std::move(event), std::move(payload)); });
 };
 
 TEST_F(document_monitor, tells_the_page_what_other_programs_did) {
@@ -88,8 +87,15 @@ TEST_F(document_monitor, tells_the_page_what_other_programs_did) {
             (json{{"event", "document-changed-on-disk"}, {"payload", {{"path", path.string()}, {"kind", "changed"}}}}));
 
   // Our own save (over their change, as the user chose) is not told; their removal is.
+  ASSERT_EQ(call("replace_document", json{{"version", 1},
+                                          {"text", "ours\n"},
+                                          {"path", path.string()},
+                                          {"encoding", "UTF-8"},
+                                          {"lineEnding", "LF"},
+                                          {"dirty", true}}),
+            json(nullptr));
   ASSERT_EQ(call("save_document", json{{"path", path.string()},
-                                       {"content", "ours\n"},
+                                       {"version", 1},
                                        {"encoding", "UTF-8"},
                                        {"lineEnding", "LF"},
                                        {"overwrite", true}}),

@@ -94,11 +94,7 @@ protected:
   }
 
   korvane::shell::command_result save(const json& overwrite) {
-    return run("save_document", json{{"path", path_.string()},
-                                     {"content", our_text},
-                                     {"encoding", "UTF-8"},
-                                     {"lineEnding", "LF"},
-                                     {"overwrite", overwrite}});
+    return save_text(path_, our_text, json{{"encoding", "UTF-8"}, {"lineEnding", "LF"}, {"overwrite", overwrite}});
   }
 
   fs::path path_;
@@ -147,10 +143,7 @@ TEST_F(document_watch_saves, only_the_watched_file_that_existed_is_checked) {
   const fs::path watched = root() / "watched.txt";
   const fs::path elsewhere = root() / "elsewhere.txt";
   put_file(elsewhere, "before\n");
-  const auto save_to = [&](const fs::path& path) {
-    return run("save_document",
-               json{{"path", path.string()}, {"content", our_text}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}});
-  };
+  const auto save_to = [&](const fs::path& path) { return save_text(path, our_text); };
 
   // A new document's name: nothing was there when it was watched.
   ASSERT_EQ(run("watch_document", json{{"path", watched.string()}}), json(nullptr));
@@ -169,11 +162,8 @@ TEST_F(document_watch_saves, only_the_watched_file_that_existed_is_checked) {
 }
 
 TEST_F(document_watch_saves, overwrite_must_be_a_boolean) {
-  const auto answer = run("save_document", json{{"path", (root() / "a.txt").string()},
-                                                {"content", our_text},
-                                                {"encoding", "UTF-8"},
-                                                {"lineEnding", "LF"},
-                                                {"overwrite", "yes"}});
+  const auto answer =
+      save_text(root() / "a.txt", our_text, json{{"encoding", "UTF-8"}, {"lineEnding", "LF"}, {"overwrite", "yes"}});
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "command save_document could not read its argument `overwrite`: expected a boolean");
 }

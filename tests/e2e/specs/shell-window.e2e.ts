@@ -430,10 +430,10 @@ describe("closing the window", () => {
     await waitForTitle(korvane, "rescued notes.txt — korvane");
     await typeInEditor(korvane, "kept ");
     await waitForTitle(korvane, "* rescued notes.txt — korvane");
-    // The host holds the text once typing has paused.
+    // The host holds the unsaved text.
     const kept = await poll(async () => {
-      const answer = await korvane.invoke<{ path: string; content: string } | null>("recover_unsaved_text");
-      return answer?.content === "kept base" && answer.path === notes;
+      const answer = await korvane.invoke<{ path: string; text: string } | null>("recover_document");
+      return answer?.text === "kept base" && answer.path === notes;
     }, 10_000);
     expect(kept, "the unsaved text reached the host").toBe(true);
     // The title is set aside, so that its return shows the page loaded again with the text.

@@ -63,6 +63,36 @@ describe("change and cursor reports", () => {
   });
 });
 
+describe("change sets", () => {
+  it("hand over each update's changes, sized by the change, with the selection head after them", () => {
+    const sets: [unknown, number][] = [];
+    const view = editorWith(
+      "ab|\n😀d",
+      {},
+      { onchanges: (changes, cursor) => sets.push([changes.toJSON(), cursor]) },
+    );
+    sets.length = 0;
+    const wholeText = vi.spyOn(Text.prototype, "toString");
+    typeText(view, "x");
+    press(view, "Enter");
+    view.dispatch({
+      changes: [
+        { from: 0, to: 1 },
+        { from: 5, to: 7, insert: "日本" },
+      ],
+    });
+    view.dispatch({ selection: EditorSelection.single(0) });
+    expect(wholeText).not.toHaveBeenCalled();
+    wholeText.mockRestore();
+    expect(sets).toEqual([
+      [[2, [0, "x"], 4], 3],
+      [[3, [0, "", ""], 4], 4],
+      [[[1], 4, [2, "日本"], 1], 3],
+    ]);
+    expect(view.state.doc.toString()).toBe("bx\n\n日本d");
+  });
+});
+
 describe("reports while an input method composes", () => {
   function composingEditor(text: string) {
     const reports: string[] = [];

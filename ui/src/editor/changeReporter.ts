@@ -1,10 +1,15 @@
-import type { Extension, Text } from "@codemirror/state";
+import type { ChangeSet, Extension, Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 
 /** The editor view's outputs; either may be absent. */
 export interface ChangeCallbacks {
   /** The whole document text after every change. */
   readonly onchange?: ((text: string) => void) | undefined;
+  /**
+   * The changes of every update that changed the text (all its transactions in one set, sized by
+   * the change, not the document), and the selection head after them.
+   */
+  readonly onchanges?: ((changes: ChangeSet, cursor: number) => void) | undefined;
   /** Called after every change, without the text: for a dirty flag whose cost must not grow with the document. */
   readonly onedit?: (() => void) | undefined;
   /** Line and column (1-based) of the selection head and the document length, in UTF-16 code units. */
@@ -19,7 +24,7 @@ export interface ChangeCallbacks {
 }
 
 /**
- * Report document and selection changes synchronously, `onchange` and `onedit` before `oncursorchange`.
+ * Report document and selection changes synchronously, `onchanges`, `onchange` and `onedit` before `oncursorchange`.
  * The callbacks are read at each report, so the caller may swap them without a rebuild.
  * The whole text is only built when someone listens for it: on a large document that string
  * is the one per-keystroke cost that grows with the document. While an input method composes,
@@ -45,8 +50,9 @@ export function changeReporter(callbacks: ChangeCallbacks): Extension {
       },
     }),
     EditorView.updateListener.of((update) => {
-      const { onchange, onedit, oncursorchange, oncompositiondropped } = callbacks;
+      const { onchange, onchanges, onedit, oncursorchange, oncompositiondropped } = callbacks;
       if (update.docChanged) {
+        onchanges?.(update.changes, update.state.selection.main.head);
         onchange?.(update.state.doc.toString());
         if (beforeComposition && update.state.doc.eq(beforeComposition)) oncompositiondropped?.();
         else onedit?.();

@@ -20,20 +20,16 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
     case "open_document":
       return callCommand(command, { path: "/a.txt" });
     case "save_document":
-      return callCommand(command, {
-        path: "/a.txt",
-        content: "x",
-        encoding: "Shift_JIS",
-        lineEnding: "CRLF",
-      });
+      return callCommand(command, { path: "/a.txt", version: 3, encoding: "Shift_JIS", lineEnding: "CRLF" });
+    case "change_document":
+      return callCommand(command, { base: 1, version: 2, changes: [[0, "x"]], cursor: 1 });
     case "save_settings":
       return callCommand(command, { settings: { theme: "dark" } });
     case "get_settings":
     case "get_config_dir":
     case "list_system_fonts":
     case "list_custom_themes":
-    case "recover_unsaved_text":
-    case "forget_unsaved_text":
+    case "recover_document":
     case "take_start_file":
       return callCommand(command);
     default:
@@ -47,8 +43,15 @@ describe("the answers the page takes", () => {
     ["read_file", "", ""],
     [
       "open_document",
-      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, extra: 1 },
-      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true },
+      {
+        text: "a\r\nb\n",
+        encoding: "Shift_JIS",
+        lineEnding: "CRLF",
+        mixedLineEnds: true,
+        document: 4,
+        extra: 1,
+      },
+      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, document: 4 },
     ],
     [
       "open_document",
@@ -57,6 +60,7 @@ describe("the answers the page takes", () => {
         encoding: "UTF-8",
         lineEnding: "LF",
         mixedLineEnds: false,
+        document: 4,
         leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
       },
       {
@@ -64,16 +68,27 @@ describe("the answers the page takes", () => {
         encoding: "UTF-8",
         lineEnding: "LF",
         mixedLineEnds: false,
+        document: 4,
         leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
       },
     ],
     // A copy named in a form the page does not know is passed over: the document still opens.
     [
       "open_document",
-      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, leftoverBackup: { path: 3 } },
-      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false },
+      {
+        text: "a",
+        encoding: "UTF-8",
+        lineEnding: "LF",
+        mixedLineEnds: false,
+        document: 5,
+        leftoverBackup: { path: 3 },
+      },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 5 },
     ],
     ["save_document", null, null],
+    ["save_document", { resend: true }, "resend"],
+    ["change_document", null, null],
+    ["change_document", { resend: true }, "resend"],
     [
       "save_document",
       { unencodable: { character: "😀", line: 3, column: 12 } },
@@ -84,9 +99,12 @@ describe("the answers the page takes", () => {
     ["list_system_fonts", ["Mono", "Sans"], ["Mono", "Sans"]],
     ["list_system_fonts", ["Mono", 3, null, "Sans"], ["Mono", "Sans"]],
     ["list_custom_themes", [], []],
-    ["recover_unsaved_text", null, null],
-    ["recover_unsaved_text", { path: null, content: "draft" }, { path: null, content: "draft" }],
-    ["recover_unsaved_text", { path: "/d/a.txt", content: "", extra: 1 }, { path: "/d/a.txt", content: "" }],
+    ["recover_document", null, null],
+    [
+      "recover_document",
+      { path: null, text: "draft", encoding: "EUC-JP", lineEnding: "CR", cursor: 2, version: 9, extra: 1 },
+      { path: null, text: "draft", encoding: "EUC-JP", lineEnding: "CR", cursor: 2, version: 9 },
+    ],
     ["take_start_file", null, null],
     ["take_start_file", { path: "/d/a.txt", kind: "file" }, { path: "/d/a.txt", kind: "file" }],
     ["take_start_file", { path: "/d/new.md", kind: "new", extra: 1 }, { path: "/d/new.md", kind: "new" }],
@@ -103,7 +121,6 @@ describe("the answers the page takes", () => {
     // A command that only does something answers nothing the page uses.
     ["write_file", null, undefined],
     ["write_file", "unexpected", undefined],
-    ["forget_unsaved_text", null, undefined],
   ])("%s answering %j gives %j", async (command, answer, taken) => {
     await expect(answered(command, answer)).resolves.toStrictEqual(taken);
   });
@@ -114,10 +131,11 @@ describe("the answers the page refuses", () => {
     ["read_file", 5, "the answer to read_file is of type number, not text"],
     ["read_file", null, "the answer to read_file is null, not text"],
     ...[
-      { text: "a", encoding: "Latin-9", lineEnding: "LF", mixedLineEnds: false },
-      { text: "a", encoding: "UTF-8", lineEnding: "\n", mixedLineEnds: false },
-      { text: "a", encoding: "UTF-8", lineEnding: "LF" },
-      { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false },
+      { text: "a", encoding: "Latin-9", lineEnding: "LF", mixedLineEnds: false, document: 1 },
+      { text: "a", encoding: "UTF-8", lineEnding: "\n", mixedLineEnds: false, document: 1 },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", document: 1 },
+      { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 1 },
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: "1" },
     ].map((answer): [CommandName, unknown, string] => [
       "open_document",
       answer,
@@ -128,41 +146,42 @@ describe("the answers the page refuses", () => {
       { unencodable: { character: "é", line: 1 } },
       { unencodable: null },
       {},
+      { resend: 1 },
       { changedOnDisk: "yes" },
     ].map((answer): [CommandName, unknown, string] => [
       "save_document",
       answer,
-      "the answer to save_document is of type object, not null, an unencodable character or a change on disk",
+      "the answer to save_document is of type object, not null, a resend, an unencodable character or a change on disk",
     ]),
     [
       "save_settings",
       { keptUnreadableAs: 1 },
       "the answer to save_settings is of type object, not null or the name of a kept copy",
     ],
+    [
+      "change_document",
+      { resend: false },
+      "the answer to change_document is of type object, not null or a resend",
+    ],
     ["load_custom_theme", { version: 1 }, "the answer to load_custom_theme is of type object, not text"],
     ["get_config_dir", ["/home"], "the answer to get_config_dir is an array, not text"],
     ["list_system_fonts", "Mono", "the answer to list_system_fonts is of type string, not a list"],
     ["list_custom_themes", null, "the answer to list_custom_themes is null, not a list"],
     [
-      "recover_unsaved_text",
+      "recover_document",
       "rescued",
-      "the answer to recover_unsaved_text is of type string, not a kept document or null",
+      "the answer to recover_document is of type string, not a recovered document or null",
     ],
-    [
-      "recover_unsaved_text",
-      { path: 3, content: "x" },
-      "the answer to recover_unsaved_text is of type object, not a kept document or null",
-    ],
-    [
-      "recover_unsaved_text",
-      { path: null },
-      "the answer to recover_unsaved_text is of type object, not a kept document or null",
-    ],
-    [
-      "recover_unsaved_text",
-      ["/d/a.txt", "x"],
-      "the answer to recover_unsaved_text is an array, not a kept document or null",
-    ],
+    ...[
+      { path: 3, text: "x", encoding: "UTF-8", lineEnding: "LF", cursor: 0, version: 1 },
+      { path: null, text: "x", encoding: "UTF-8", lineEnding: "LF", cursor: 0 },
+      { path: null, text: "x", encoding: "UTF-8", lineEnding: "LF", cursor: 0.5, version: 1 },
+      { path: null, encoding: "UTF-8", lineEnding: "LF", cursor: 0, version: 1 },
+    ].map((answer): [CommandName, unknown, string] => [
+      "recover_document",
+      answer,
+      "the answer to recover_document is of type object, not a recovered document or null",
+    ]),
     [
       "take_start_file",
       "/d/a.txt",
@@ -186,13 +205,13 @@ describe("the answers the page refuses", () => {
 describe("a call", () => {
   it("sends the command's name with its arguments, and none for a command that takes none", async () => {
     const calls = installFakeBridge();
-    await callCommand("keep_unsaved_text", { path: null, content: "draft" });
+    await callCommand("change_document", { base: 1, version: 2, changes: [3, [1, "a", ""]], cursor: 4 });
     await callCommand("save_custom_theme", { filename: "a.json", content: "{}" });
-    await callCommand("recover_unsaved_text");
+    await callCommand("recover_document");
     expect(calls).toEqual([
-      { cmd: "keep_unsaved_text", args: { path: null, content: "draft" } },
+      { cmd: "change_document", args: { base: 1, version: 2, changes: [3, [1, "a", ""]], cursor: 4 } },
       { cmd: "save_custom_theme", args: { filename: "a.json", content: "{}" } },
-      { cmd: "recover_unsaved_text", args: {} },
+      { cmd: "recover_document", args: {} },
     ]);
   });
 

@@ -4,12 +4,6 @@
 
 import { invoke, type CommandArgs } from "./invoke";
 
-/** A document as the host keeps it: its path (null while untitled) and its text. */
-export interface KeptDocument {
-  path: string | null;
-  content: string;
-}
-
 /** The encodings a document can be read and written in, in the order the page lists them. */
 export const encodingNames = [
   "UTF-8",
@@ -64,7 +58,33 @@ export interface OpenedDocument {
   mixedLineEnds: boolean;
   /** A copy of the file's earlier content that an unfinished save left, if there is one. */
   leftoverBackup?: LeftoverBackup;
+  /** The number the host holds the text by until the page adopts it (`adopt_document`). */
+  document: number;
 }
+
+/** Where the document is kept and how, as the host's copy records it. */
+export interface DocumentState {
+  path: string | null;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  dirty: boolean;
+}
+
+/** The host's copy of a document with unsaved changes, taken back after the page was loaded again. */
+export interface RecoveredDocument {
+  path: string | null;
+  /** LF line breaks only, as the editor held it. */
+  text: string;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  /** The UTF-16 offset of the selection head. */
+  cursor: number;
+  /** The page's number for this state of the text. */
+  version: number;
+}
+
+/** The host's answer when its copy of the text is not the one a call was made for: the page sends it whole. */
+export const resend = "resend";
 
 /** The first character a save could not write in the chosen encoding; 1-based line and column. */
 export interface UnencodableCharacter {
@@ -89,13 +109,14 @@ type CommandParameters = {
   /** Without an encoding the host finds it out. */
   open_document: [args: { path: string; encoding?: EncodingName }];
   /**
-   * `content` holds LF line breaks only; each becomes `lineEnding`. Unless `overwrite`, a watched
-   * file that another program changed since it was read or written is not written over.
+   * The host's copy of the text at `version` (LF line breaks only, each made `lineEnding`). Unless
+   * `overwrite`, a watched file that another program changed since it was read or written is not
+   * written over.
    */
   save_document: [
     args: {
       path: string;
-      content: string;
+      version: number;
       encoding: EncodingName;
       lineEnding: LineEnding;
       overwrite?: boolean;
@@ -103,6 +124,22 @@ type CommandParameters = {
   ];
   /** The document's file to watch for changes by other programs; null while untitled. */
   watch_document: [args: { path: string | null }];
+  /** The text `open_document` numbered `document` becomes the host's copy at `version`. */
+  adopt_document: [
+    args: {
+      document: number;
+      version: number;
+      path: string | null;
+      encoding: EncodingName;
+      lineEnding: LineEnding;
+    },
+  ];
+  /** The editor's whole text becomes the host's copy at `version`. */
+  replace_document: [args: DocumentState & { version: number; text: string }];
+  /** One batch of the editor's changes (`ChangeSet.toJSON()`), made for `base`, making `version`. */
+  change_document: [args: { base: number; version: number; changes: unknown[]; cursor: number }];
+  describe_document: [args: DocumentState];
+  recover_document: [];
   get_settings: [];
   save_settings: [args: { settings: Record<string, unknown> }];
   get_config_dir: [];
@@ -113,9 +150,6 @@ type CommandParameters = {
   delete_custom_theme: [args: { filename: string }];
   import_theme_file: [args: { path: string }];
   export_theme_file: [args: { path: string; content: string }];
-  keep_unsaved_text: [args: { path: string | null; content: string }];
-  recover_unsaved_text: [];
-  forget_unsaved_text: [];
   take_start_file: [];
 };
 
@@ -156,13 +190,32 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 const isOneOf = <T extends string>(names: readonly T[], value: unknown): value is T =>
   (names as readonly unknown[]).includes(value);
 
-const keptDocument: AnswerCheck<KeptDocument | null> = (answer, command) => {
+const recoveredDocument: AnswerCheck<RecoveredDocument | null> = (answer, command) => {
   if (answer === null) return null;
   if (isRecord(answer)) {
-    const { path, content } = answer;
-    if ((path === null || typeof path === "string") && typeof content === "string") return { path, content };
+    const { path, text, encoding, lineEnding, cursor, version } = answer;
+    if (
+      (path === null || typeof path === "string") &&
+      typeof text === "string" &&
+      isOneOf(encodingNames, encoding) &&
+      isOneOf(lineEndings, lineEnding) &&
+      Number.isInteger(cursor) &&
+      Number.isInteger(version)
+    ) {
+      return { path, text, encoding, lineEnding, cursor: cursor as number, version: version as number };
+    }
   }
-  throw unexpected(command, answer, "a kept document or null");
+  throw unexpected(command, answer, "a recovered document or null");
+};
+
+/** Whether the host asked for the whole text instead. */
+const isResend = (answer: unknown): boolean => isRecord(answer) && answer.resend === true;
+
+/** Null when the host's copy took the call; `resend` when it holds another version of the text. */
+const syncOutcome: AnswerCheck<typeof resend | null> = (answer, command) => {
+  if (answer === null) return null;
+  if (isResend(answer)) return resend;
+  throw unexpected(command, answer, "null or a resend");
 };
 
 /** A leftover copy as the host names it; anything else counts as none. */
@@ -173,14 +226,22 @@ function leftoverBackup(value: unknown): { leftoverBackup?: LeftoverBackup } {
 
 const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   if (isRecord(answer)) {
-    const { text, encoding, lineEnding, mixedLineEnds } = answer;
+    const { text, encoding, lineEnding, mixedLineEnds, document } = answer;
     if (
       typeof text === "string" &&
       isOneOf(encodingNames, encoding) &&
       isOneOf(lineEndings, lineEnding) &&
-      typeof mixedLineEnds === "boolean"
+      typeof mixedLineEnds === "boolean" &&
+      Number.isInteger(document)
     ) {
-      return { text, encoding, lineEnding, mixedLineEnds, ...leftoverBackup(answer.leftoverBackup) };
+      return {
+        text,
+        encoding,
+        lineEnding,
+        mixedLineEnds,
+        document: document as number,
+        ...leftoverBackup(answer.leftoverBackup),
+      };
     }
   }
   throw unexpected(command, answer, "an opened document");
@@ -191,9 +252,16 @@ export interface ChangedOnDisk {
   changedOnDisk: true;
 }
 
-/** Null when the document was written; when nothing was, the character that stopped it or the change on disk. */
-const saveOutcome: AnswerCheck<UnencodableCharacter | ChangedOnDisk | null> = (answer, command) => {
+/**
+ * Null when the document was written; when nothing was, the character that stopped it, the change
+ * on disk, or `resend` when the host's copy is not the version asked for.
+ */
+const saveOutcome: AnswerCheck<UnencodableCharacter | ChangedOnDisk | typeof resend | null> = (
+  answer,
+  command,
+) => {
   if (answer === null) return null;
+  if (isResend(answer)) return resend;
   if (isRecord(answer) && answer.changedOnDisk === true) return { changedOnDisk: true };
   const refused = isRecord(answer) ? answer.unencodable : undefined;
   if (isRecord(refused)) {
@@ -202,7 +270,7 @@ const saveOutcome: AnswerCheck<UnencodableCharacter | ChangedOnDisk | null> = (a
       return { character, line: line as number, column: column as number };
     }
   }
-  throw unexpected(command, answer, "null, an unencodable character or a change on disk");
+  throw unexpected(command, answer, "null, a resend, an unencodable character or a change on disk");
 };
 
 /**
@@ -243,9 +311,11 @@ const answerChecks = {
   delete_custom_theme: done,
   import_theme_file: text,
   export_theme_file: done,
-  keep_unsaved_text: done,
-  recover_unsaved_text: keptDocument,
-  forget_unsaved_text: done,
+  adopt_document: syncOutcome,
+  replace_document: done,
+  change_document: syncOutcome,
+  describe_document: done,
+  recover_document: recoveredDocument,
   take_start_file: startFile,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 

@@ -5,12 +5,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { typeText } from "../editor/editorTestHarness";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import { HostDocumentStandIn } from "./hostDocumentStandIn";
 import WorkspacePage from "./WorkspacePage.svelte";
 
 let calls: BridgeCall[];
 let files: Map<string, string>;
 let saveAnswers: string[];
 let stored: Record<string, unknown>;
+let hostDocument: HostDocumentStandIn;
 let page: ReturnType<typeof mount> | undefined;
 let target: HTMLElement;
 
@@ -19,6 +21,7 @@ beforeEach(() => {
   files = new Map();
   saveAnswers = [];
   stored = {};
+  hostDocument = new HostDocumentStandIn();
   calls = installFakeBridge((call) => {
     switch (call.cmd) {
       case "get_settings":
@@ -27,11 +30,20 @@ beforeEach(() => {
         const text = files.get(call.args.path as string);
         if (text === undefined) return Promise.reject(new Error("No such file"));
         const lineEnding = text.includes("\r\n") ? "CRLF" : "LF";
-        return { text, encoding: "UTF-8", lineEnding, mixedLineEnds: false };
+        return {
+          text,
+          encoding: "UTF-8",
+          lineEnding,
+          mixedLineEnds: false,
+          document: hostDocument.hold(text),
+        };
       }
       case "save_document": {
+        const content = hostDocument.textOf(call.args.version);
+        if (content === null) return { resend: true };
         const lineEnd = call.args.lineEnding === "CRLF" ? "\r\n" : "\n";
-        files.set(call.args.path as string, (call.args.content as string).replaceAll("\n", lineEnd));
+        files.set(call.args.path as string, content.replaceAll("\n", lineEnd));
+        hostDocument.saved(call.args.version, call.args);
         return null;
       }
       case "shell:dialog.save":
@@ -39,7 +51,7 @@ beforeEach(() => {
       case "shell:dialog.ask":
         return true;
       default:
-        return null;
+        return hostDocument.answer(call) ?? null;
     }
   });
 });
@@ -155,8 +167,8 @@ describe("the workspace page", () => {
     await vi.waitFor(() => expect(text(".titlebar .title")).toBe("crlf.txt — korvane"));
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));
     await vi.waitFor(() => expect(calls.some((call) => call.cmd === "save_document")).toBe(true));
-    expect(calls.find((call) => call.cmd === "save_document")?.args.content).toBe("one\ntwo\n");
-    expect(files.get("/w/crlf.txt")).toBe("one\r\ntwo\r\n");
+    await vi.waitFor(() => expect(files.get("/w/crlf.txt")).toBe("one\r\ntwo\r\n"));
+    expect(calls.filter((call) => call.cmd === "replace_document")).toEqual([]);
   });
 
   it("starts the status figures afresh for an opened file and for New, whatever the last view showed", async () => {

@@ -11,7 +11,7 @@ function hostAnswering(yes: boolean, copy: string | Error): BridgeCall[] {
     if (call.cmd === "shell:dialog.ask") return yes;
     if (call.cmd === "open_document") {
       if (copy instanceof Error) throw copy;
-      return { text: copy, encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: false };
+      return { text: copy, encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: false, document: 7 };
     }
     return null;
   });
@@ -42,6 +42,7 @@ describe("the earlier content an unfinished save left", () => {
       encoding: "Shift_JIS",
       lineEnding: "CRLF",
       mixedLineEnds: false,
+      document: 7,
     });
     expect(named(calls, "open_document").map((call) => call.args)).toEqual([{ path: backup.path }]);
   });

@@ -2,6 +2,7 @@
 // panels show, and the window's close and drop handling. Components only show this state and
 // call its actions.
 
+import type { ChangeSet } from "@codemirror/state";
 import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
@@ -31,6 +32,7 @@ import {
   type LeftoverBackup,
   type LineEnding,
   type OpenedDocument,
+  type RecoveredDocument,
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
@@ -52,7 +54,7 @@ import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { StatusNotice } from "./statusNotice.svelte";
-import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
+import { DocumentSync } from "./documentSync";
 import { scheduleUpdateFlow } from "./updateFlow";
 
 /** The editor view's operations the workspace uses. */
@@ -147,10 +149,15 @@ export class Workspace {
   readonly #panels: PanelAvailability;
   /** Bumped by every edit and every new document: a write clears the dirty flag only if it is unchanged. */
   #version = 0;
-  readonly #unsavedText = new UnsavedTextKeeper(() =>
-    this.isDirty && this.editor && this.charCount <= keptTextLimit
-      ? { path: this.filePath, content: this.editor.getContent() }
-      : null,
+  /** The host's copy of the document, kept current from the editor's changes. */
+  readonly #sync = new DocumentSync(
+    () => (this.editor ? this.editor.getContent() : this.content),
+    () => ({
+      path: this.filePath,
+      encoding: this.encoding,
+      lineEnding: this.lineEnding,
+      dirty: this.isDirty,
+    }),
   );
   readonly #diskChanges = new DiskChangeReaction({
     path: () => this.filePath,
@@ -222,13 +229,13 @@ export class Workspace {
         $effect(() => {
           setTitle(windowTitle(this.#titleName, this.isDirty)).catch(() => undefined);
         });
+        $effect(() => this.#sync.describe());
       }),
     );
     const onKey = (event: KeyboardEvent) => this.handleKey(event);
     window.addEventListener("keydown", onKey);
     keep(() => window.removeEventListener("keydown", onKey));
 
-    keep(() => this.#unsavedText.stop());
     // The settings are asked for first: the host answers in the order asked, so they are in
     // place before the start file's text arrives and its entry joins the stored recent list.
     const settingsLoaded = this.loadSettings();
@@ -337,7 +344,11 @@ export class Workspace {
     this.#version++;
     this.isDirty = true;
     this.diskNotice = null;
-    this.#unsavedText.edited();
+  }
+
+  /** The editor's changes of one update, and its selection head after them: the host's copy follows. */
+  handleChanges(changes: ChangeSet, cursor: number): void {
+    this.#sync.changed(changes, cursor);
   }
 
   /** An input method began composing: the document as it stands may come back. */
@@ -403,7 +414,7 @@ export class Workspace {
   async newDocument(): Promise<void> {
     if (!(await this.confirmDiscard())) return;
     this.#replaceDocument(null, "");
-    this.#unsavedText.forget();
+    this.#sync.replace("");
     this.#watch(null);
   }
 
@@ -434,11 +445,17 @@ export class Workspace {
    */
   async #recoverUnsavedText(): Promise<void> {
     const version = this.#version;
-    const kept = await this.#unsavedText.recover();
+    let kept: RecoveredDocument | null;
+    try {
+      kept = await callCommand("recover_document");
+    } catch {
+      return;
+    }
     if (!kept || this.#version !== version) return;
-    this.#replaceDocument(kept.path, kept.content);
+    this.#replaceDocument(kept.path, kept.text, { ...kept, mixedLineEnds: false });
     this.isDirty = true;
     this.#watch(kept.path);
+    this.#sync.resume(kept.version);
   }
 
   /**
@@ -459,6 +476,7 @@ export class Workspace {
     else if (start?.kind === "new" && this.#version === version) {
       this.#replaceDocument(start.path, "");
       this.#watch(start.path);
+      this.#sync.replace("");
     } else if (start?.kind === "missing-folder") {
       message(this.#text("dialog.startFolderMissing", { path: start.path }));
     }
@@ -520,7 +538,7 @@ export class Workspace {
       if (!(await this.confirmDiscard())) return;
     }
     this.#replaceDocument(path, opened.text, opened);
-    this.#unsavedText.forget();
+    this.#sync.adopt(opened.document);
     this.#watch(path);
     // The new view is built from the text before the next frame, which shows it without the progress.
     requestAnimationFrame(done);
@@ -535,6 +553,7 @@ export class Workspace {
     if (!restored || this.#version !== version) return;
     this.#replaceDocument(path, restored.text, restored);
     this.isDirty = true;
+    this.#sync.replace(restored.text);
   }
 
   /** Puts `path` on top of the recent list and saves. */
@@ -607,21 +626,19 @@ export class Workspace {
     encoding: EncodingName = this.encoding,
     overwrite = false,
   ): Promise<boolean> {
-    const text = this.editor ? this.editor.getContent() : this.content;
     const version = this.#version;
     const editorKey = this.editorKey;
     const done = this.progress.begin("saving");
     let refused: UnencodableCharacter | ChangedOnDisk | null;
     try {
       refused = await answerWithin(
-        callCommand("save_document", {
+        this.#sync.save({
           path,
-          content: text,
           encoding,
           lineEnding: this.lineEnding,
           ...(overwrite ? { overwrite } : {}),
         }),
-        textAnswerBoundMs(text.length),
+        textAnswerBoundMs(this.charCount),
       );
     } catch (error) {
       this.progress.announce("saveFailed");
@@ -645,7 +662,6 @@ export class Workspace {
     if (this.editorKey === editorKey) this.deletedOnDisk = false;
     if (this.#version === version) {
       this.isDirty = false;
-      this.#unsavedText.forget();
     }
     return true;
   }

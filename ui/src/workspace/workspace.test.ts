@@ -1,3 +1,4 @@
+import { ChangeSet } from "@codemirror/state";
 import { flushSync } from "svelte";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
@@ -5,7 +6,7 @@ import { isLanguageModeLoaded } from "../editor/languages";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { progressDelayMs } from "./progress.svelte";
-import { keepDelayMs, keptTextLimit } from "./unsavedText";
+import { HostDocumentStandIn } from "./hostDocumentStandIn";
 import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
 
 const allPanels: PanelAvailability = { settings: true, themeEditor: true, help: true };
@@ -24,8 +25,12 @@ class FakeHost {
   answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
   storedSettings: unknown = {};
   settingsFail = false;
-  /** What the host kept of an unsaved document before the page was loaded again. */
-  keptText: unknown = null;
+  /** The host's copy of the document. */
+  document = new HostDocumentStandIn();
+  /** The text of each save written, in order. */
+  savedTexts: string[] = [];
+  /** What `recover_document` answers instead of the copy's own answer, when set. */
+  recoverAnswer: unknown = undefined;
   /** The file named on the command line, as the host hands it over. */
   startFile: unknown = null;
   /** Calls held back until the test lets them go, by command name. */
@@ -46,6 +51,9 @@ class FakeHost {
   }
 
   async answer(call: BridgeCall): Promise<unknown> {
+    // The host runs calls in order: a save writes the copy as it was when the save came, however
+    // long its answer is held.
+    const copy = call.cmd === "save_document" ? this.document.textOf(call.args.version) : null;
     if (this.held.has(call.cmd)) await new Promise<void>((resolve) => this.held.set(call.cmd, resolve));
     const args = call.args;
     switch (call.cmd) {
@@ -60,24 +68,27 @@ class FakeHost {
         if (text === undefined) throw new Error("No such file or directory (os error 2)");
         const encoding = (args.encoding as string | undefined) ?? this.encodings.get(path) ?? "UTF-8";
         if (this.invalidIn.has(encoding)) throw new Error(`The file is not valid ${encoding}`);
-        return { text, encoding, ...lineEndsOf(text) };
+        return { text, encoding, ...lineEndsOf(text), document: this.document.hold(text) };
       }
       case "save_document": {
         const failure = this.failingWrites.get(args.path as string);
         if (failure) throw new Error(failure);
         if (this.changedOnDisk.has(args.path as string) && args.overwrite !== true)
           return { changedOnDisk: true };
-        const content = args.content as string;
+        const content = copy;
+        if (content === null) return { resend: true };
         const encoding = args.encoding as string;
         const refused = encoding.startsWith("UTF") ? null : firstBeyondBmp(content);
         if (refused) return { unencodable: refused };
         const lineEnd = { LF: "\n", CRLF: "\r\n", CR: "\r" }[args.lineEnding as string]!;
         this.files.set(args.path as string, content.replaceAll("\n", lineEnd));
         this.encodings.set(args.path as string, encoding);
+        this.savedTexts.push(content);
+        this.document.saved(args.version, args);
         return null;
       }
-      case "recover_unsaved_text":
-        return this.keptText;
+      case "recover_document":
+        return this.recoverAnswer === undefined ? this.document.answer(call) : this.recoverAnswer;
       case "take_start_file":
         return this.startFile;
       case "shell:dialog.ask":
@@ -87,7 +98,7 @@ class FakeHost {
       case "shell:dialog.save":
         return this.answers.save.shift() ?? null;
       default:
-        return null;
+        return this.document.answer(call) ?? null;
     }
   }
 
@@ -171,9 +182,11 @@ async function started(panels = allPanels): Promise<Workspace> {
   return workspace;
 }
 
-/** The user types: the view's text changes and it reports the edit. */
+/** The user types: the view's text changes and it reports the changes and the edit. */
 function type(text: string): void {
+  const from = editor.text.length;
   editor.text += text;
+  workspace.handleChanges(ChangeSet.of({ from, insert: text }, from), from + text.length);
   workspace.handleEdit();
 }
 
@@ -200,7 +213,7 @@ describe("start-up", () => {
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
       "get_settings",
       "take_start_file",
-      "recover_unsaved_text",
+      "recover_document",
       "shell:event.listen",
       "shell:event.listen",
       "shell:event.listen",
@@ -776,7 +789,7 @@ describe("Save", () => {
     type("2");
     const second = workspace.saveDocument();
     await Promise.all([first, second]);
-    expect(host.named("save_document").map((call) => call.args.content)).toEqual(["1", "12"]);
+    expect(host.savedTexts).toEqual(["1", "12"]);
     expect(workspace.isDirty).toBe(false);
   });
 
@@ -825,10 +838,11 @@ describe("the document's encoding and line end", () => {
     await workspace.saveDocument();
     expect(host.named("save_document")[0]?.args).toEqual({
       path: "/win.txt",
-      content: "one\ntwo\n",
+      version: 1,
       encoding: "Shift_JIS",
       lineEnding: "CRLF",
     });
+    expect(host.savedTexts).toEqual(["one\ntwo\n"]);
     expect(host.files.get("/win.txt")).toBe("one\r\ntwo\r\n");
     expect(format()).toEqual(["Shift_JIS", "CRLF", false]);
   });
@@ -1233,113 +1247,103 @@ describe("the status figures", () => {
   });
 });
 
-describe("unsaved text kept outside the page", () => {
-  const keptCalls = () =>
-    host.calls
-      .filter((call) => call.cmd.endsWith("_unsaved_text") && call.cmd !== "recover_unsaved_text")
-      .map((call) => (call.cmd === "keep_unsaved_text" ? `keep ${JSON.stringify(call.args)}` : "forget"));
+describe("the host's copy of the document", () => {
+  const copy = () => [host.document.text.toString(), host.document.path, host.document.dirty];
 
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  });
-
-  afterEach(() => {
-    vi.useRealTimers();
-  });
-
-  it("sends the text once typing pauses, not at every key, and forgets it once saved", async () => {
+  it("follows every key at once, with no pause in typing, and a save makes it clean", async () => {
     await started();
     type("a");
-    vi.advanceTimersByTime(keepDelayMs - 1);
     type("b");
-    vi.advanceTimersByTime(keepDelayMs - 1);
-    expect(keptCalls()).toEqual([]);
-    vi.advanceTimersByTime(1);
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}']);
+    await settle();
+    expect(copy()).toEqual(["ab", null, true]);
+    expect(host.named("replace_document")).toEqual([]);
 
     host.answers.save.push("/d/a.txt");
     await workspace.saveDocument();
     await idle();
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}', "forget"]);
-    vi.advanceTimersByTime(keepDelayMs);
-    expect(keptCalls()).toHaveLength(2);
+    expect(copy()).toEqual(["ab", "/d/a.txt", false]);
+    expect(host.named("save_document")[0]?.args).not.toHaveProperty("content");
   });
 
-  it("keeps the path of an opened file, and forgets the text when New or Open replaces it", async () => {
-    host.files.set("/d/notes.txt", "old");
+  it("adopts an opened file without its text crossing again, and New makes it empty", async () => {
+    host.files.set("/d/notes.txt", "old\r\nline");
     await started();
     await workspace.openPath("/d/notes.txt");
-    // Each document gets a new editor view seeded with its text.
-    editor.text = workspace.content;
+    expect(host.named("adopt_document")).toHaveLength(1);
+    expect(copy()).toEqual(["old\nline", "/d/notes.txt", false]);
+    editor.text = "old\nline";
     type("!");
-    vi.advanceTimersByTime(keepDelayMs);
+    await settle();
+    expect(copy()).toEqual(["old\nline!", "/d/notes.txt", true]);
+
     host.answers.ask.push(true);
     await workspace.newDocument();
     await idle();
-    editor.text = workspace.content;
-    type("draft");
-    vi.advanceTimersByTime(keepDelayMs);
-    host.answers.ask.push(true);
-    await workspace.openPath("/d/notes.txt");
+    expect(copy()).toEqual(["", null, false]);
+    expect(host.named("replace_document").map((call) => call.args.text)).toEqual([""]);
+  });
+
+  it("hears of a line end chosen as an unsaved change, though the text stayed", async () => {
+    host.files.set("/d/a.txt", "a");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    workspace.setLineEnding("CRLF");
     await idle();
-    expect(keptCalls()).toEqual([
-      'keep {"path":"/d/notes.txt","content":"old!"}',
-      "forget",
-      'keep {"path":null,"content":"draft"}',
-      "forget",
-    ]);
+    expect([host.document.lineEnding, host.document.dirty]).toEqual(["CRLF", true]);
   });
 
-  it("keeps no text longer than its limit, and drops what it kept once the text grows past it", async () => {
+  it("is taken back after a reload as an unsaved document with its path and format, and edits go on from it", async () => {
+    Object.assign(host.document, { path: "/d/notes.txt", encoding: "Shift_JIS", lineEnding: "CRLF" });
+    host.document.version = 41;
+    host.document.answer({ cmd: "describe_document", args: { ...host.document, dirty: true } });
+    host.document.answer({
+      cmd: "change_document",
+      args: { base: 41, version: 42, changes: [[0, "rescued", "text"]], cursor: 0 },
+    });
     await started();
-    type("x");
-    vi.advanceTimersByTime(keepDelayMs);
-    workspace.handleCursor(1, 1, keptTextLimit + 1);
-    type("y");
-    vi.advanceTimersByTime(keepDelayMs);
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"x"}', "forget"]);
-  });
-
-  it("takes the kept text back after a reload as an unsaved document with its path", async () => {
-    host.keptText = { path: "/d/notes.txt", content: "rescued\r\ntext" };
-    await started();
-    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
-      "/d/notes.txt",
-      "rescued\r\ntext",
-      true,
-    ]);
-    expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([1, 1, 12]);
+    expect([
+      workspace.filePath,
+      workspace.content,
+      workspace.isDirty,
+      workspace.encoding,
+      workspace.lineEnding,
+    ]).toEqual(["/d/notes.txt", "rescued\ntext", true, "Shift_JIS", "CRLF"]);
     expect(host.lastTitle()).toBe("* notes.txt — korvane");
-    expect(keptCalls()).toEqual([]);
-  });
-
-  it("forgets the recovered text once it is saved, so a later reload does not offer it again", async () => {
-    host.keptText = { path: "/d/notes.txt", content: "rescued" };
-    await started();
     editor.text = workspace.content;
-    await workspace.saveDocument();
-    await idle();
-    expect([host.files.get("/d/notes.txt"), workspace.isDirty]).toEqual(["rescued", false]);
-    expect(keptCalls()).toEqual(["forget"]);
+    type("!");
+    await settle();
+    expect(host.named("change_document").at(-1)?.args).toMatchObject({ base: 42, version: 43 });
+    expect(host.document.text.toString()).toBe("rescued\ntext!");
+    expect(host.named("replace_document")).toEqual([]);
   });
 
   it.each<[string, unknown]>([
-    ["nothing was kept", null],
+    ["the copy was saved (or nothing was typed)", undefined],
     ["a text without its document", "rescued"],
-    ["a content that is not text", { path: null, content: 5 }],
-    ["a path that is not text", { path: 3, content: "x" }],
-  ])("starts untitled and clean when %s", async (_, kept) => {
-    host.keptText = kept;
+    [
+      "a text that is not text",
+      { path: null, text: 5, encoding: "UTF-8", lineEnding: "LF", cursor: 0, version: 1 },
+    ],
+  ])("starts untitled and clean when %s", async (_, answer) => {
+    Object.assign(host.document, { path: "/d/saved.txt" });
+    host.recoverAnswer = answer;
     await started();
     expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([null, "", false]);
   });
 
-  it("never replaces text typed before the kept text arrived", async () => {
-    host.keptText = { path: null, content: "rescued" };
-    host.hold("recover_unsaved_text");
+  it("never replaces text typed before the host's copy arrived", async () => {
+    host.recoverAnswer = {
+      path: null,
+      text: "rescued",
+      encoding: "UTF-8",
+      lineEnding: "LF",
+      cursor: 0,
+      version: 5,
+    };
+    host.hold("recover_document");
     await started();
     type("typed first");
-    host.release("recover_unsaved_text");
+    host.release("recover_document");
     await idle();
     expect([workspace.content, editor.text, workspace.isDirty]).toEqual(["", "typed first", true]);
   });

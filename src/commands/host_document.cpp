@@ -1,0 +1,124 @@
+#include "commands/host_document.hpp"
+
+#include <utility>
+
+#include "commands/document_changes.hpp"
+
+namespace korvane::commands {
+
+void host_document::on_change(std::function<void()> hook) {
+  const document_lock_held lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+std::int64_t host_document::hold_opened(std::string text) {
+  const document_lock_held lock(mutex_);
+  opened_text_ = std::move(text);
+  return ++opened_number_;
+}
+
+bool host_document::adopt(std::int64_t opened, std::int64_t version, document_format format) {
+  {
+    const document_lock_held lock(mutex_);
+    if (!opened_text_ || opened != opened_number_) {
+      return false;
+    }
+    take_whole(editor_units(*opened_text_, edit_room(opened_text_->size())), version, std::move(format), false);
+  }
+  changed();
+  return true;
+}
+
+void host_document::replace(std::int64_t version, std::string_view text, document_format format, bool dirty) {
+  std::u16string units = editor_units(text, edit_room(text.size()));
+  {
+    const document_lock_held lock(mutex_);
+    take_whole(std::move(units), version, std::move(format), dirty);
+  }
+  changed();
+}
+
+void host_document::take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty) {
+  text_.assign(std::move(units));
+  opened_text_.reset();
+  format_ = std::move(format);
+  cursor_ = 0;
+  dirty_ = dirty;
+  version_ = version;
+}
+
+change_outcome host_document::change(std::int64_t base, std::int64_t version, const nlohmann::json& changes,
+                                     std::int64_t cursor) {
+  {
+    const document_lock_held lock(mutex_);
+    if (base != version_) {
+      return change_outcome::resend;
+    }
+    const auto edits = read_change_set(changes, text_.size());
+    if (!edits) {
+      return change_outcome::resend;
+    }
+    apply_edits(text_, *edits);
+    cursor_ = cursor;
+    dirty_ = true;
+    version_ = version;
+  }
+  changed();
+  return change_outcome::applied;
+}
+
+void host_document::describe(document_format format, bool dirty) {
+  {
+    const document_lock_held lock(mutex_);
+    format_ = std::move(format);
+    dirty_ = dirty;
+  }
+  changed();
+}
+
+std::optional<std::string> host_document::text_of(std::int64_t version) const {
+  const document_lock_held lock(mutex_);
+  if (version != version_) {
+    return std::nullopt;
+  }
+  return text_.utf8();
+}
+
+void host_document::saved(std::int64_t version, document_format format) {
+  {
+    const document_lock_held lock(mutex_);
+    if (version != version_) {
+      return;
+    }
+    format_ = std::move(format);
+    dirty_ = false;
+  }
+  changed();
+}
+
+document_snapshot host_document::snapshot() const {
+  const document_lock_held lock(mutex_);
+  return {.format = format_, .text = text_.utf8(), .cursor = cursor_, .dirty = dirty_, .version = version_};
+}
+
+std::optional<document_snapshot> host_document::unsaved() const {
+  const document_lock_held lock(mutex_);
+  if (!dirty_) {
+    return std::nullopt;
+  }
+  return document_snapshot{
+      .format = format_, .text = text_.utf8(), .cursor = cursor_, .dirty = dirty_, .version = version_};
+}
+
+void host_document::changed() const {
+  std::function<void()> hook;
+  {
+    const document_lock_held lock(mutex_);
+    hook = hook_;
+  }
+  if (hook) {
+    hook();
+  }
+}
+
+} // namespace korvane::commands

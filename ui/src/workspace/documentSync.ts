@@ -1,0 +1,133 @@
+// Keeps the host's copy of the open document current. The host holds the text so that a save
+// need not carry it and a crash of the page's web process cannot take it: each change the
+// editor makes goes over as a change set of its own size, numbered so that the host notices a
+// batch it never got; then, and only then, the page sends its whole text once.
+import type { ChangeSet } from "@codemirror/state";
+
+import {
+  callCommand,
+  resend,
+  type DocumentState,
+  type EncodingName,
+  type LineEnding,
+  type ChangedOnDisk,
+  type UnencodableCharacter,
+} from "../shell/commands";
+
+/** What a save is asked to write: where, and how. */
+export interface SaveTarget {
+  path: string;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  /** Write even over a file another program changed since it was read or written. */
+  overwrite?: boolean;
+}
+
+/** The page's side of the host's copy of the document. */
+export class DocumentSync {
+  readonly #readText: () => string;
+  readonly #readState: () => DocumentState;
+  /** The number of the text as the page last sent it; each batch makes the next one. */
+  #version = 0;
+  /** The version of the last call that set the host's text whole: answers to batches before it are stale. */
+  #wholeAt = 0;
+  /** The state last told to the host; none before the first look, which only takes it in. */
+  #told: string | undefined;
+
+  /** `readText` gives the editor's whole text, `readState` the document's state, both at the moment asked. */
+  constructor(readText: () => string, readState: () => DocumentState) {
+    this.#readText = readText;
+    this.#readState = readState;
+  }
+
+  /**
+   * One update of the editor: its changes go at once, so that nothing typed is held back in the
+   * page. `cursor` is the selection head after them.
+   */
+  changed(changes: ChangeSet, cursor: number): void {
+    const base = this.#version;
+    const version = ++this.#version;
+    callCommand("change_document", { base, version, changes: changes.toJSON() as unknown[], cursor }).then(
+      (outcome) => (outcome === resend ? this.#mend(version) : undefined),
+      () => this.#mend(version),
+    );
+  }
+
+  /**
+   * The file `open_document` numbered `opened` is now the editor's text: the host makes its
+   * held copy the document, so the text does not cross again; if the host no longer holds it,
+   * the page sends it.
+   */
+  adopt(opened: number): void {
+    const version = this.#setWhole();
+    callCommand("adopt_document", { document: opened, version, ...this.#format() }).then(
+      (outcome) => (outcome === resend ? this.#mend(version) : undefined),
+      () => this.#mend(version),
+    );
+  }
+
+  /** `text` is now the editor's whole text (New, a name for a file that is not there yet). */
+  replace(text: string): void {
+    this.#sendWhole(text).catch(() => undefined);
+  }
+
+  /** The page was loaded again and took back the host's copy, which is at `version`. */
+  resume(version: number): void {
+    this.#version = version;
+    this.#wholeAt = version;
+    this.#told = JSON.stringify(this.#readState());
+  }
+
+  /**
+   * Tells the host the document's path, encoding, line end and dirty flag when they changed. The
+   * first call only takes them in: the page starts with the document the host starts with, and
+   * a page loaded again must not overwrite the host's copy before it took it back.
+   */
+  describe(): void {
+    const state = this.#readState();
+    const told = JSON.stringify(state);
+    const first = this.#told === undefined;
+    if (told === this.#told) return;
+    this.#told = told;
+    if (!first) callCommand("describe_document", state).catch(() => undefined);
+  }
+
+  /**
+   * Saves the host's copy as the page holds it now. The host runs calls in order, so every batch
+   * sent before is in it; should the host hold another version, the whole text goes once and the
+   * save is asked again. Answers as `save_document` does.
+   */
+  async save(target: SaveTarget): Promise<UnencodableCharacter | ChangedOnDisk | null> {
+    let outcome = await callCommand("save_document", { ...target, version: this.#version });
+    if (outcome === resend) {
+      await this.#sendWhole(this.#readText());
+      outcome = await callCommand("save_document", { ...target, version: this.#version });
+    }
+    if (outcome === resend) throw new Error("the program did not take the document's text");
+    return outcome;
+  }
+
+  /** A batch made at `version` did not reach the host's copy: the whole text goes, once for all such batches. */
+  #mend(version: number): void {
+    if (version <= this.#wholeAt) return;
+    this.#sendWhole(this.#readText()).catch(() => undefined);
+  }
+
+  #sendWhole(text: string): Promise<void> {
+    const version = this.#setWhole();
+    return callCommand("replace_document", { version, text, ...this.#readState() });
+  }
+
+  /** A new version that sets the host's text whole, whatever it held. */
+  #setWhole(): number {
+    const version = ++this.#version;
+    this.#wholeAt = version;
+    this.#told = JSON.stringify(this.#readState());
+    return version;
+  }
+
+  #format(): Omit<DocumentState, "dirty"> {
+    const { path, encoding, lineEnding } = this.#readState();
+    return { path, encoding, lineEnding };
+  }
+}

@@ -1,0 +1,105 @@
+// A stand-in for the host's copy of the document in unit tests: it takes the document calls
+// as the host does, applying each change set with CodeMirror's own code, so a test can see
+// the text the host would save.
+import { ChangeSet, Text } from "@codemirror/state";
+
+import type { BridgeCall } from "../shell/testBridge";
+
+const resendAnswer = { resend: true };
+
+/** The host's copy of the document, as the document calls leave it. */
+export class HostDocumentStandIn {
+  text = Text.empty;
+  version = 0;
+  path: string | null = null;
+  encoding = "UTF-8";
+  lineEnding = "LF";
+  dirty = false;
+  cursor = 0;
+  /** How many of the next change batches are lost on the way. */
+  losing = 0;
+  #opened = new Map<number, string>();
+  #opens = 0;
+
+  /** Holds a file's text as `open_document` does; answers its number. */
+  hold(text: string): number {
+    this.#opened.clear();
+    this.#opened.set(++this.#opens, text);
+    return this.#opens;
+  }
+
+  /** The text at `version` (LF breaks), or null when the copy holds another version. */
+  textOf(version: unknown): string | null {
+    return version === this.version ? this.text.toString() : null;
+  }
+
+  /** A save of `version` was written with `args`' format. */
+  saved(version: unknown, args: Record<string, unknown>): void {
+    if (version !== this.version) return;
+    this.#take(args, false);
+  }
+
+  /** Answers one document call; undefined for any other. */
+  answer(call: BridgeCall): unknown {
+    const args = call.args;
+    switch (call.cmd) {
+      case "adopt_document": {
+        const text = this.#opened.get(args.document as number);
+        if (text === undefined) return resendAnswer;
+        this.#opened.clear();
+        this.#whole(args, text, false);
+        return null;
+      }
+      case "replace_document":
+        this.#whole(args, args.text as string, args.dirty as boolean);
+        return null;
+      case "change_document":
+        return this.#change(args);
+      case "describe_document":
+        this.#take(args, args.dirty as boolean);
+        return null;
+      case "recover_document":
+        return this.dirty
+          ? {
+              path: this.path,
+              text: this.text.toString(),
+              encoding: this.encoding,
+              lineEnding: this.lineEnding,
+              cursor: this.cursor,
+              version: this.version,
+            }
+          : null;
+      default:
+        return undefined;
+    }
+  }
+
+  #change(args: Record<string, unknown>): unknown {
+    if (this.losing > 0) {
+      this.losing--;
+      return null;
+    }
+    if (args.base !== this.version) return resendAnswer;
+    const changes = ChangeSet.fromJSON(args.changes);
+    if (changes.length !== this.text.length) return resendAnswer;
+    this.text = changes.apply(this.text);
+    this.version = args.version as number;
+    this.cursor = args.cursor as number;
+    this.dirty = true;
+    return null;
+  }
+
+  #whole(args: Record<string, unknown>, text: string, dirty: boolean): void {
+    this.text = Text.of(text.split(/\r\n?|\n/));
+    this.version = args.version as number;
+    this.cursor = 0;
+    this.#take(args, dirty);
+  }
+
+  #take(args: Record<string, unknown>, dirty: boolean): void {
+    this.path = args.path as string | null;
+    this.encoding = args.encoding as string;
+    this.lineEnding = args.lineEnding as string;
+    this.dirty = dirty;
+  }
+}
