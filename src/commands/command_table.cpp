@@ -11,9 +11,7 @@
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/settings_commands.hpp"
-#include "commands/start_file.hpp"
 #include "commands/theme_store.hpp"
-#include "commands/unsaved_text.hpp"
 
 namespace korvane::commands {
 
@@ -26,7 +24,7 @@ using shell::command_result;
 // folder, the kept text of an unsaved document and the file named on the command line.
 struct command_context {
   std::string identifier;
-  unsaved_text_store unsaved_text;
+  std::shared_ptr<unsaved_text_store> unsaved_text;
   start_file start{std::nullopt};
 };
 
@@ -86,7 +84,12 @@ template <auto member> struct shared {
 };
 
 /// The kept text of an unsaved document.
-using unsaved_store = shared<&command_context::unsaved_text>;
+struct unsaved_store {
+  [[nodiscard]] static std::expected<std::reference_wrapper<unsaved_text_store>, std::string>
+  read(command_context& context, const command_args& /*args*/) {
+    return std::ref(*context.unsaved_text);
+  }
+};
 /// The file named on the command line.
 using start_file_holder = shared<&command_context::start>;
 
@@ -150,7 +153,8 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"delete_custom_theme", decoded(delete_custom_theme, identifier{}, text{"filename"})},
       {"import_theme_file", decoded(import_theme_file, text{"path"})},
       {"export_theme_file", decoded(export_theme_file, identifier{}, text{"path"}, text{"content"})},
-      {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"})},
+      {"keep_unsaved_text", decoded(keep_unsaved_text, unsaved_store{}, optional_text{"path"}, text{"content"},
+                                    optional_text{"encoding"}, optional_text{"lineEnding"})},
       {"recover_unsaved_text", decoded(recover_unsaved_text, unsaved_store{})},
       {"forget_unsaved_text", decoded(forget_unsaved_text, unsaved_store{})},
       {"take_start_file", decoded(take_start_file, start_file_holder{})},
@@ -161,9 +165,16 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
 } // namespace
 
 shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path) {
+  return command_handler(std::move(app_identifier), start_file(std::move(start_path)),
+                         std::make_shared<unsaved_text_store>());
+}
+
+shell::command_handler command_handler(std::string app_identifier, start_file start,
+                                       std::shared_ptr<unsaved_text_store> unsaved_text) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
-  context->start = start_file(std::move(start_path));
+  context->start = std::move(start);
+  context->unsaved_text = std::move(unsaved_text);
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

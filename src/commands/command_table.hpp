@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "commands/start_file.hpp"
+#include "commands/unsaved_text.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -14,5 +17,10 @@ namespace korvane::commands {
 /// table (letter case counted) are not handled.
 [[nodiscard]] shell::command_handler command_handler(std::string app_identifier,
                                                      std::optional<std::string> start_path = std::nullopt);
+
+/// The handler as above, handing `start` to the page and keeping unsaved text in
+/// `unsaved_text`, which the caller shares (the draft writer reads it).
+[[nodiscard]] shell::command_handler command_handler(std::string app_identifier, start_file start,
+                                                     std::shared_ptr<unsaved_text_store> unsaved_text);
 
 } // namespace korvane::commands
