@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 188 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(188);
+  it("pin all 189 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(189);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

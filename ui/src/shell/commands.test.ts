@@ -151,11 +151,19 @@ describe("the answers the page refuses", () => {
 describe("a call", () => {
   it("sends the command's name with its arguments, and none for a command that takes none", async () => {
     const calls = installFakeBridge();
-    await callCommand("keep_unsaved_text", { path: null, content: "draft" });
+    await callCommand("keep_unsaved_text", {
+      path: null,
+      content: "draft",
+      encoding: "UTF-8",
+      lineEnding: "LF",
+    });
     await callCommand("save_custom_theme", { filename: "a.json", content: "{}" });
     await callCommand("recover_unsaved_text");
     expect(calls).toEqual([
-      { cmd: "keep_unsaved_text", args: { path: null, content: "draft" } },
+      {
+        cmd: "keep_unsaved_text",
+        args: { path: null, content: "draft", encoding: "UTF-8", lineEnding: "LF" },
+      },
       { cmd: "save_custom_theme", args: { filename: "a.json", content: "{}" } },
       { cmd: "recover_unsaved_text", args: {} },
     ]);

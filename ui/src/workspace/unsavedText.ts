@@ -1,7 +1,7 @@
 // The text of a document with unsaved changes, kept by the native host outside the page's web
 // process. When that process dies (a crash, the system ending it for memory) the text would go
 // with it; the page loaded again in its place takes it back from the host.
-import { callCommand, type KeptDocument } from "../shell/commands";
+import { callCommand, type KeptDocument, type UnsavedDocument } from "../shell/commands";
 
 /**
  * Longer texts (in UTF-16 code units) are not kept: each send moves the whole text into the host,
@@ -14,12 +14,12 @@ export const keepDelayMs = 1000;
 
 /** Sends the unsaved text to the host once typing pauses, and takes it back after a reload. */
 export class UnsavedTextKeeper {
-  readonly #read: () => KeptDocument | null;
+  readonly #read: () => UnsavedDocument | null;
   #timer: ReturnType<typeof setTimeout> | undefined;
   #kept = false;
 
   /** `read` gives the document to keep when typing pauses, or null when there is none to keep. */
-  constructor(read: () => KeptDocument | null) {
+  constructor(read: () => UnsavedDocument | null) {
     this.#read = read;
   }
 
@@ -32,9 +32,7 @@ export class UnsavedTextKeeper {
   #keep(): void {
     const document = this.#read();
     if (!document) return this.forget();
-    callCommand("keep_unsaved_text", { path: document.path, content: document.content }).catch(
-      () => undefined,
-    );
+    callCommand("keep_unsaved_text", document).catch(() => undefined);
     this.#kept = true;
   }
 
@@ -58,6 +56,11 @@ export class UnsavedTextKeeper {
     if (!kept) return null;
     this.#kept = true;
     return kept;
+  }
+
+  /** The host holds the document's text already (a draft it restored): a save forgets it too. */
+  adopt(): void {
+    this.#kept = true;
   }
 
   /** The page goes away: no send is pending any more. */

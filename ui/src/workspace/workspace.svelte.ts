@@ -29,6 +29,7 @@ import {
   type EncodingName,
   type LineEnding,
   type OpenedDocument,
+  type RestoredDraft,
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
@@ -45,6 +46,7 @@ import {
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
+import { draftTime } from "./draftRestore";
 import { focusScope, moveFocus } from "./focusOrder";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { UnsavedTextKeeper, keptTextLimit } from "./unsavedText";
@@ -104,6 +106,8 @@ export class Workspace {
   cursorLine = $state(1);
   cursorColumn = $state(1);
   charCount = $state(0);
+  /** When the draft shown at start was written, as the status bar names it; null once saved or replaced. */
+  restoredFrom: string | null = $state(null);
 
   /** The page's copy of the stored settings; `theme` is the current theme id ("custom" for the theme editor's). */
   settings: MirroredSettings = $state(initialSettings());
@@ -129,7 +133,12 @@ export class Workspace {
   #version = 0;
   readonly #unsavedText = new UnsavedTextKeeper(() =>
     this.isDirty && this.editor && this.charCount <= keptTextLimit
-      ? { path: this.filePath, content: this.editor.getContent() }
+      ? {
+          path: this.filePath,
+          content: this.editor.getContent(),
+          encoding: this.encoding,
+          lineEnding: this.lineEnding,
+        }
       : null,
   );
   #closeQuestionOpen = false;
@@ -341,6 +350,7 @@ export class Workspace {
     this.encoding = format.encoding;
     this.lineEnding = format.lineEnding;
     this.mixedLineEnds = format.mixedLineEnds;
+    this.restoredFrom = null;
     // The new view reports nothing until the user moves or types: the status bar starts from its
     // cursor at the start and its length, which counts a CR LF pair as one line break.
     this.handleCursor(1, 1, text.length - countCrLf(text));
@@ -382,11 +392,24 @@ export class Workspace {
     } catch {
       return;
     }
-    if (start?.kind === "file") await this.openPath(start.path);
+    if (start?.kind === "draft") this.#showDraft(start, version);
+    else if (start?.kind === "file") await this.openPath(start.path);
     else if (start?.kind === "new" && this.#version === version) this.#replaceDocument(start.path, "");
     else if (start?.kind === "missing-folder") {
       message(this.#text("dialog.startFolderMissing", { path: start.path }));
     }
+  }
+
+  /**
+   * A draft left by a window that ended without saving, shown as Open would show its file, then
+   * unsaved; the host keeps it until it is saved. Edits made before it arrived are never replaced.
+   */
+  #showDraft(draft: RestoredDraft, version: number): void {
+    if (this.#version !== version) return;
+    this.#replaceDocument(draft.path, draft.text, { ...draft, mixedLineEnds: false });
+    this.isDirty = true;
+    this.#unsavedText.adopt();
+    this.restoredFrom = draftTime(draft.time);
   }
 
   /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
@@ -538,6 +561,7 @@ export class Workspace {
     this.progress.announce("saved");
     if (this.#version === version) {
       this.isDirty = false;
+      this.restoredFrom = null;
       this.#unsavedText.forget();
     }
     return true;
@@ -596,7 +620,10 @@ export class Workspace {
     if (this.#closeQuestionOpen) return false;
     this.#closeQuestionOpen = true;
     try {
-      return await this.#askYes("dialog.unsavedQuit");
+      const quit = await this.#askYes("dialog.unsavedQuit");
+      // The user let the changes go: no draft of them is kept for the next start.
+      if (quit) this.#unsavedText.forget();
+      return quit;
     } finally {
       this.#closeQuestionOpen = false;
     }

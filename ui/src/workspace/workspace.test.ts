@@ -1249,12 +1249,15 @@ describe("unsaved text kept outside the page", () => {
     vi.advanceTimersByTime(keepDelayMs - 1);
     expect(keptCalls()).toEqual([]);
     vi.advanceTimersByTime(1);
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}']);
+    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab","encoding":"UTF-8","lineEnding":"LF"}']);
 
     host.answers.save.push("/d/a.txt");
     await workspace.saveDocument();
     await idle();
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"ab"}', "forget"]);
+    expect(keptCalls()).toEqual([
+      'keep {"path":null,"content":"ab","encoding":"UTF-8","lineEnding":"LF"}',
+      "forget",
+    ]);
     vi.advanceTimersByTime(keepDelayMs);
     expect(keptCalls()).toHaveLength(2);
   });
@@ -1277,9 +1280,9 @@ describe("unsaved text kept outside the page", () => {
     await workspace.openPath("/d/notes.txt");
     await idle();
     expect(keptCalls()).toEqual([
-      'keep {"path":"/d/notes.txt","content":"old!"}',
+      'keep {"path":"/d/notes.txt","content":"old!","encoding":"UTF-8","lineEnding":"LF"}',
       "forget",
-      'keep {"path":null,"content":"draft"}',
+      'keep {"path":null,"content":"draft","encoding":"UTF-8","lineEnding":"LF"}',
       "forget",
     ]);
   });
@@ -1291,7 +1294,10 @@ describe("unsaved text kept outside the page", () => {
     workspace.handleCursor(1, 1, keptTextLimit + 1);
     type("y");
     vi.advanceTimersByTime(keepDelayMs);
-    expect(keptCalls()).toEqual(['keep {"path":null,"content":"x"}', "forget"]);
+    expect(keptCalls()).toEqual([
+      'keep {"path":null,"content":"x","encoding":"UTF-8","lineEnding":"LF"}',
+      "forget",
+    ]);
   });
 
   it("takes the kept text back after a reload as an unsaved document with its path", async () => {
@@ -1305,6 +1311,48 @@ describe("unsaved text kept outside the page", () => {
     expect([workspace.cursorLine, workspace.cursorColumn, workspace.charCount]).toEqual([1, 1, 12]);
     expect(host.lastTitle()).toBe("* notes.txt — korvane");
     expect(keptCalls()).toEqual([]);
+  });
+
+  it("shows a draft left by an ended window unsaved, in its format, until a save writes its file and forgets it", async () => {
+    host.startFile = {
+      kind: "draft",
+      path: "/d/sjis.txt",
+      text: "下書き\n",
+      encoding: "Shift_JIS",
+      lineEnding: "CRLF",
+      cursor: 2,
+      time: Date.UTC(2026, 0, 2, 3, 4),
+    };
+    await started();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+      "/d/sjis.txt",
+      "下書き\n",
+      true,
+    ]);
+    expect([workspace.encoding, workspace.lineEnding]).toEqual(["Shift_JIS", "CRLF"]);
+    expect(workspace.restoredFrom).toMatch(/\d{1,2}:\d{2}/);
+    expect(host.boxes()).toEqual([]);
+
+    editor.text = workspace.content;
+    await workspace.saveDocument();
+    await idle();
+    expect(host.named("save_document").map((call) => call.args)).toEqual([
+      { path: "/d/sjis.txt", content: "下書き\n", encoding: "Shift_JIS", lineEnding: "CRLF" },
+    ]);
+    expect([workspace.isDirty, workspace.restoredFrom]).toEqual([false, null]);
+    expect(keptCalls()).toEqual(["forget"]);
+  });
+
+  it("forgets the text when the user quits without saving, so no draft of it outlives the window", async () => {
+    await started();
+    type("thrown away");
+    vi.advanceTimersByTime(keepDelayMs);
+    host.answers.ask.push(true);
+    await workspace.requestClose();
+    expect(keptCalls()).toEqual([
+      'keep {"path":null,"content":"thrown away","encoding":"UTF-8","lineEnding":"LF"}',
+      "forget",
+    ]);
   });
 
   it("forgets the recovered text once it is saved, so a later reload does not offer it again", async () => {
