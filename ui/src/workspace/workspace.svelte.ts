@@ -373,7 +373,8 @@ export class Workspace {
   async #recoverUnsavedText(): Promise<void> {
     const version = this.#version;
     const kept = await this.#unsavedText.recover();
-    if (!kept || this.#version !== version) return;
+    // A draft shown at start is what the host keeps: it is there already.
+    if (!kept || this.#version !== version || this.restoredFrom !== null) return;
     this.#replaceDocument(kept.path, kept.content);
     this.isDirty = true;
   }
