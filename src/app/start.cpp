@@ -14,6 +14,16 @@
 #include "shell/application.hpp"
 
 namespace korvane::app {
+namespace {
+
+/// A window that ends with nothing unsaved leaves no lock file behind either.
+void release_unless_kept(window_drafts& drafts, const commands::unsaved_text_store& unsaved_text) {
+  if (drafts.lock && !unsaved_text.current()) {
+    drafts.lock->remove_and_release();
+  }
+}
+
+} // namespace
 
 int run(std::optional<std::string> start_file, const std::optional<std::string>& restore_draft) {
   // A write beyond the file-size limit must fail with its error text (EFBIG), not
@@ -36,7 +46,10 @@ int run(std::optional<std::string> start_file, const std::optional<std::string>&
         *drafts.folder, drafts.lock->id(), [unsaved_text] { return unsaved_text->current(); },
         drafts.shown.has_value());
     unsaved_text->on_change([&writer] { writer->document_changed(); });
-    end_at_once_on_signals([&writer] { writer->write_now(); });
+    end_at_once_on_signals([&writer, &drafts, unsaved_text] {
+      writer->write_now();
+      release_unless_kept(drafts, *unsaved_text);
+    });
   } else {
     end_at_once_on_signals([] {});
   }
@@ -61,14 +74,11 @@ int run(std::optional<std::string> start_file, const std::optional<std::string>&
     return 1;
   }
   const int status = application->run();
-  // The commands are all done: what the document was left as is the draft's last word,
-  // and a window that leaves no draft leaves no lock file either.
+  // The commands are all done: what the document was left as is the draft's last word.
   if (writer) {
     writer->stop();
   }
-  if (drafts.lock && !unsaved_text->current()) {
-    drafts.lock->remove_and_release();
-  }
+  release_unless_kept(drafts, *unsaved_text);
   return status;
 }
 
