@@ -60,6 +60,7 @@ window_drafts find_window_drafts(std::string_view app_identifier, bool file_name
     return drafts;
   }
 
+  drafts.folder->remove_unused_locks();
   std::vector<std::string> others;
   for (const auto& id : drafts.folder->orphan_ids()) {
     if (file_named || drafts.shown) {

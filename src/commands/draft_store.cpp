@@ -275,6 +275,26 @@ std::vector<std::string> draft_folder::orphan_ids() const {
   return ids;
 }
 
+void draft_folder::remove_unused_locks() const {
+  const auto drafts = draft_ids();
+  for (const auto& name : files::list_regular_files(path_).value_or(std::vector<std::string>{})) {
+    if (!name.ends_with(lock_suffix)) {
+      continue;
+    }
+    const auto id = name.substr(0, name.size() - lock_suffix.size());
+    if (!is_draft_id(id) || std::ranges::binary_search(drafts, id)) {
+      continue;
+    }
+    auto taken = lock(id);
+    if (!taken) {
+      continue;
+    }
+    if (std::optional<draft_lock> unused = std::move(*taken)) {
+      unused->remove_and_release();
+    }
+  }
+}
+
 std::expected<std::optional<draft_lock>, std::string> draft_folder::lock(std::string_view id) const {
   if (!is_draft_id(id)) {
     return std::unexpected("not a draft id");

@@ -88,6 +88,9 @@ public:
   [[nodiscard]] std::vector<std::string> draft_ids() const;
   /// The ids of the drafts whose lock no running window holds, in name order.
   [[nodiscard]] std::vector<std::string> orphan_ids() const;
+  /// Removes the lock files that guard no draft and that no running window holds,
+  /// as a window killed with nothing unsaved leaves them.
+  void remove_unused_locks() const;
   /// Takes the lock of `id` without waiting: nothing when another window holds it.
   [[nodiscard]] std::expected<std::optional<draft_lock>, std::string> lock(std::string_view id) const;
 

@@ -171,6 +171,24 @@ TEST_F(draft_store, a_removed_draft_leaves_nothing_but_its_lock) {
   EXPECT_EQ(names, std::vector<std::string>{id + ".lock"});
 }
 
+TEST_F(draft_store, lock_files_left_without_a_draft_go_unless_a_window_holds_them) {
+  const auto folder = open_folder();
+  const auto left = new_draft_id();
+  const auto orphan = new_draft_id();
+  const auto running = new_draft_id();
+  put_file(folder.path() / (left + ".lock"), "");
+  put_file(folder.path() / (orphan + ".lock"), "");
+  ASSERT_TRUE(folder.write(orphan, {.path = std::nullopt, .text = "t", .encoding = "UTF-8", .line_ending = "LF"}, 1)
+                  .has_value());
+  const auto held = folder.lock(running);
+  ASSERT_TRUE(held.has_value() && held->has_value());
+
+  folder.remove_unused_locks();
+  EXPECT_FALSE(fs::exists(folder.path() / (left + ".lock")));
+  EXPECT_TRUE(fs::exists(folder.path() / (orphan + ".lock"))) << "an orphan's lock waits for the window restoring it";
+  EXPECT_TRUE(fs::exists(folder.path() / (running + ".lock")));
+}
+
 /// A bad draft: what `spoil` does to the files of a good one.
 struct bad_draft_case {
   const char* name;
