@@ -5,7 +5,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-compiler="${KORVANE_MINGW_CXX:-x86_64-w64-mingw32-g++}"
+# The POSIX thread model: the commands keep a thread of their own (the draft writer).
+compiler="${KORVANE_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}"
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
   echo "check-windows-build: $compiler not found (Debian package g++-mingw-w64-x86-64)" >&2
@@ -50,6 +51,6 @@ printf '%s\n' "${sources[@]}" | xargs -P 2 -I{} bash -c \
   _ {} "${flags[@]}"
 
 program="$out/korvane-commands-smoke.exe"
-"$compiler" -static-libstdc++ -static-libgcc -o "$program" "${objects[@]}" -ladvapi32 -lshell32 -lole32
+"$compiler" -static -o "$program" "${objects[@]}" -ladvapi32 -lshell32 -lole32
 
 echo "windows cross build ok: ${#sources[@]} sources linked into $(basename "$program")"

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return *line.exit_status;
   }
   if (line.files.empty()) {
-    return korvane::app::run(std::nullopt);
+    return korvane::app::run(std::nullopt, line.restore_draft);
   }
   korvane::app::open_in_other_windows(std::span(line.files).subspan(1));
   return korvane::app::run(line.files.front());

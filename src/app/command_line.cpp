@@ -47,11 +47,14 @@ command_line read_command_line(const std::vector<std::string>& arguments, std::s
   gboolean help = FALSE;
   gboolean show_version = FALSE;
   gchar** files = nullptr;
+  gchar* restore_draft = nullptr;
   // GLib's own --help would print and end the process inside the parser; this one is
   // an ordinary option, so what it prints comes back to the caller.
   const GOptionEntry entries[] = {
       {"help", 'h', G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &help, "Show this help and quit", nullptr},
       {"version", 'V', G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &show_version, "Show the version and quit", nullptr},
+      {"restore-draft", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, static_cast<void*>(&restore_draft), nullptr,
+       nullptr},
       {G_OPTION_REMAINING, 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME_ARRAY, static_cast<void*>(&files), nullptr,
        "[FILE…]"},
       {nullptr, 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
@@ -71,6 +74,7 @@ command_line read_command_line(const std::vector<std::string>& arguments, std::s
   const bool ok = g_option_context_parse_strv(context.get(), &parsed, &raw_error) != FALSE;
   g_strfreev(parsed);
   const std::unique_ptr<gchar*, strv_free> given_files(files);
+  const owned_text given_draft(restore_draft);
   const std::unique_ptr<GError, error_free> error(raw_error);
 
   command_line line;
@@ -89,6 +93,9 @@ command_line read_command_line(const std::vector<std::string>& arguments, std::s
   } else {
     for (gchar** file = files; file != nullptr && *file != nullptr; ++file) {
       line.files.push_back(absolute_file(*file, working_folder));
+    }
+    if (restore_draft != nullptr) {
+      line.restore_draft = restore_draft;
     }
   }
   return line;

@@ -14,6 +14,9 @@ struct command_line {
   /// The files to open, in the order given, each made absolute against the working
   /// folder; bytes as the system gave them, which need not be UTF-8.
   std::vector<std::string> files;
+  /// The draft this process was started to show (a hidden option, given only by the
+  /// program itself to the further windows it starts for drafts).
+  std::optional<std::string> restore_draft;
   /// Set when the program ends at once, with this status, after printing.
   std::optional<int> exit_status;
   std::string output; ///< what goes to standard output

@@ -28,24 +28,36 @@ std::unique_ptr<gchar*, strv_free> environment_for_other_windows() {
   return std::unique_ptr<gchar*, strv_free>(g_environ_unsetenv(g_get_environ(), "WEBKIT_INSPECTOR_SERVER"));
 }
 
+/// Starts this very program with `argument` as its one argument; a failure is told on
+/// standard error with `what`, the rest of the message.
+void start_other_window(gchar** environment, std::string argument, std::string_view what) {
+  std::string executable(own_executable);
+  std::string name(product_name);
+  char* argv[] = {executable.data(), name.data(), argument.data(), nullptr};
+  GError* raw_error = nullptr;
+  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib leaves no child behind to wait for: the
+  // new process is the child of one that ends at once.
+  const bool started = g_spawn_async(nullptr, argv, environment, G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr, nullptr,
+                                     &raw_error) != FALSE;
+  const std::unique_ptr<GError, error_free> error(raw_error);
+  if (!started) {
+    std::cerr << product_name << ": cannot open " << what << " in a window of its own: " << error->message << '\n';
+  }
+}
+
 } // namespace
 
 void open_in_other_windows(std::span<const std::string> files) {
   const auto environment = environment_for_other_windows();
   for (const auto& file : files) {
-    std::string executable(own_executable);
-    std::string name(product_name);
-    std::string path(file);
-    char* argv[] = {executable.data(), name.data(), path.data(), nullptr};
-    GError* raw_error = nullptr;
-    // Without G_SPAWN_DO_NOT_REAP_CHILD GLib leaves no child behind to wait for: the
-    // new process is the child of one that ends at once.
-    const bool started = g_spawn_async(nullptr, argv, environment.get(), G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr,
-                                       nullptr, &raw_error) != FALSE;
-    const std::unique_ptr<GError, error_free> error(raw_error);
-    if (!started) {
-      std::cerr << product_name << ": cannot open " << file << " in a window of its own: " << error->message << '\n';
-    }
+    start_other_window(environment.get(), file, file);
+  }
+}
+
+void restore_in_other_windows(std::span<const std::string> drafts) {
+  const auto environment = environment_for_other_windows();
+  for (const auto& id : drafts) {
+    start_other_window(environment.get(), "--restore-draft=" + id, "the draft " + id);
   }
 }
 

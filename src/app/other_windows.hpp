@@ -1,5 +1,6 @@
 #pragma once
-// Files beyond the first on the command line: each opens in a process of its own.
+// Files beyond the first on the command line, and drafts beyond the one this window
+// shows: each opens in a process of its own.
 
 #include <span>
 #include <string>
@@ -11,5 +12,9 @@ namespace korvane::app {
 /// its file in a window of its own. A process that cannot be started is reported on
 /// standard error; the rest still start.
 void open_in_other_windows(std::span<const std::string> files);
+
+/// Starts this very program once per draft id in `drafts`, as `open_in_other_windows`
+/// does, each to show that draft in a window of its own.
+void restore_in_other_windows(std::span<const std::string> drafts);
 
 } // namespace korvane::app

@@ -6,15 +6,73 @@
 #include <utility>
 
 #include "app/config.hpp"
+#include "app/hot_exit.hpp"
+#include "app/window_drafts.hpp"
 #include "commands/command_table.hpp"
+#include "commands/draft_writer.hpp"
+#include "commands/host_document.hpp"
 #include "shell/application.hpp"
+#include "shell/event_relay.hpp"
 
 namespace korvane::app {
+namespace {
 
-int run(std::optional<std::string> start_file) {
+/// The document as its draft keeps it, when it has unsaved changes.
+std::optional<commands::draft_content> unsaved_draft(const commands::host_document& document) {
+  auto unsaved = document.unsaved();
+  if (!unsaved) {
+    return std::nullopt;
+  }
+  return commands::draft_content{.path = std::move(unsaved->format.path),
+                                 .text = std::move(unsaved->text),
+                                 .encoding = std::move(unsaved->format.encoding),
+                                 .line_ending = std::move(unsaved->format.line_ending),
+                                 .cursor = unsaved->cursor};
+}
+
+/// A restored draft is the document from the start, unsaved, before the page has shown it.
+void seed_from_draft(commands::host_document& document, const commands::draft_content& draft) {
+  document.replace(0, draft.text, {.path = draft.path, .encoding = draft.encoding, .line_ending = draft.line_ending},
+                   true);
+}
+
+/// A window that ends with nothing unsaved leaves no lock file behind either.
+void release_unless_kept(window_drafts& drafts, const commands::host_document& document) {
+  if (drafts.lock && !document.unsaved()) {
+    drafts.lock->remove_and_release();
+  }
+}
+
+} // namespace
+
+int run(std::optional<std::string> start_file, const std::optional<std::string>& restore_draft) {
   // A write beyond the file-size limit must fail with its error text (EFBIG), not
   // end the program and lose the open document.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  auto drafts = find_window_drafts(identifier, start_file.has_value(), restore_draft);
+  if (drafts.nothing_to_show) {
+    return 0;
+  }
+  // The host's copy of the document is what the draft holds.
+  auto document = std::make_shared<commands::host_document>();
+  if (drafts.shown) {
+    seed_from_draft(*document, drafts.shown->content);
+  }
+  std::optional<commands::draft_writer> writer;
+  const auto keep_draft = [&writer, &drafts, document] {
+    if (writer) {
+      writer->write_now();
+    }
+    release_unless_kept(drafts, *document);
+  };
+  if (drafts.folder && drafts.lock) {
+    writer.emplace(
+        *drafts.folder, drafts.lock->id(), [document] { return unsaved_draft(*document); }, drafts.shown.has_value());
+    document->on_change([&writer] { writer->document_changed(); });
+  }
+  end_at_once_on_signals(keep_draft);
+
   // The commands tell the page of changes on disk through the window's relay.
   auto events = std::make_shared<shell::event_relay>();
   shell::builder builder;
@@ -23,9 +81,15 @@ int run(std::optional<std::string> start_file) {
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
       .handler(commands::command_handler(
-          identifier, std::move(start_file), nullptr,
+          identifier, commands::start_file(std::move(start_file), std::move(drafts.shown)), document,
           [events](std::string event, nlohmann::json payload) { events->send(std::move(event), std::move(payload)); }))
-      .events(events);
+      .events(events)
+      // A window closed without its page's word (the page gone or silent) keeps its draft first.
+      .before_unasked_close([&writer] {
+        if (writer) {
+          writer->write_now();
+        }
+      });
 
   auto context = make_context();
   if (!context) {
@@ -38,7 +102,13 @@ int run(std::optional<std::string> start_file) {
     std::cerr << "Fatal error: " << application.error() << '\n';
     return 1;
   }
-  return application->run();
+  const int status = application->run();
+  // The commands are all done: what the document was left as is the draft's last word.
+  if (writer) {
+    writer->stop();
+  }
+  release_unless_kept(drafts, *document);
+  return status;
 }
 
 } // namespace korvane::app

@@ -13,7 +13,6 @@
 #include "commands/font_list.hpp"
 #include "commands/host_document_commands.hpp"
 #include "commands/settings_commands.hpp"
-#include "commands/start_file.hpp"
 #include "commands/theme_store.hpp"
 
 namespace korvane::commands {
@@ -224,10 +223,16 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
 
 shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path,
                                        std::shared_ptr<host_document> document, event_sink events) {
+  return command_handler(std::move(app_identifier), start_file(std::move(start_path)), std::move(document),
+                         std::move(events));
+}
+
+shell::command_handler command_handler(std::string app_identifier, start_file start,
+                                       std::shared_ptr<host_document> document, event_sink events) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
   context->document = document ? std::move(document) : std::make_shared<host_document>();
-  context->start = start_file(std::move(start_path));
+  context->start = std::move(start);
   context->watch = document_watch(std::move(events));
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();

@@ -6,6 +6,7 @@
 
 #include "commands/document_watch.hpp"
 #include "commands/host_document.hpp"
+#include "commands/start_file.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -22,5 +23,10 @@ namespace korvane::commands {
                                                      std::optional<std::string> start_path = std::nullopt,
                                                      std::shared_ptr<host_document> document = nullptr,
                                                      event_sink events = {});
+
+/// The handler as above, handing `start` (a file or the draft this window restores) to
+/// the page.
+[[nodiscard]] shell::command_handler command_handler(std::string app_identifier, start_file start,
+                                                     std::shared_ptr<host_document> document, event_sink events);
 
 } // namespace korvane::commands

@@ -27,4 +27,12 @@ namespace korvane::commands {
 /// the file or not at all.
 [[nodiscard]] std::filesystem::path kept_copy_folder(std::string_view identifier);
 
+/// The per-user folder of the system for state that outlives a run but is no
+/// configuration, or a text saying why it cannot be determined.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> user_state_root();
+
+/// Where the drafts of unsaved documents are kept: the state folder joined with
+/// `identifier` and `drafts`. It is not created and its existence is not tested.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> drafts_folder(std::string_view identifier);
+
 } // namespace korvane::commands

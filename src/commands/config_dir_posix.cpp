@@ -53,4 +53,8 @@ std::expected<std::filesystem::path, std::string> user_cache_root() {
   return xdg_folder("XDG_CACHE_HOME", ".cache", "cache directory");
 }
 
+std::expected<std::filesystem::path, std::string> user_state_root() {
+  return xdg_folder("XDG_STATE_HOME", ".local/state", "state directory");
+}
+
 } // namespace korvane::commands

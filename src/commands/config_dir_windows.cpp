@@ -32,4 +32,8 @@ std::expected<std::filesystem::path, std::string> user_cache_root() {
   return known_folder(FOLDERID_LocalAppData, "local application data");
 }
 
+std::expected<std::filesystem::path, std::string> user_state_root() {
+  return known_folder(FOLDERID_LocalAppData, "local application data");
+}
+
 } // namespace korvane::commands

@@ -23,6 +23,18 @@ const char* kind_of(const fs::path& path) {
 } // namespace
 
 nlohmann::json start_file::take() {
+  if (draft_) {
+    auto& content = draft_->content;
+    nlohmann::json answer = {{"kind", "draft"},
+                             {"path", content.path ? nlohmann::json(*content.path) : nlohmann::json(nullptr)},
+                             {"text", std::move(content.text)},
+                             {"encoding", content.encoding},
+                             {"lineEnding", content.line_ending},
+                             {"cursor", content.cursor},
+                             {"time", draft_->written_ms}};
+    draft_.reset();
+    return answer;
+  }
   if (!path_) {
     return nullptr;
   }

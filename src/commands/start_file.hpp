@@ -1,12 +1,14 @@
 #pragma once
-// The file named on the command line, handed to the page once. A page loaded again
-// after its web process died asks too, and hears that there is nothing to open.
+// The file named on the command line, or the draft this window restores, handed to
+// the page once. A page loaded again after its web process died asks too, and hears
+// that there is nothing to open.
 
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "commands/draft_store.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -16,18 +18,21 @@ namespace korvane::commands {
 class start_file {
 public:
   /// `path`: the file's absolute path, its bytes as the system gave them; none when
-  /// no file was named.
-  explicit start_file(std::optional<std::string> path) : path_(std::move(path)) {}
+  /// no file was named. `draft`: the draft the window shows instead.
+  explicit start_file(std::optional<std::string> path, std::optional<saved_draft> draft = std::nullopt)
+      : path_(std::move(path)), draft_(std::move(draft)) {}
 
   /// `null` when no file was named or it was taken already; else
   /// `{ "path": <path text>, "kind": "file" | "new" | "missing-folder" }`, looked at
   /// now: "file" when something is there (or it cannot be examined, which opening it
   /// will tell), "new" when nothing is there but its folder is, "missing-folder"
-  /// otherwise.
+  /// otherwise. A draft is `{ "kind": "draft", "path": <path text or null>, "text",
+  /// "encoding", "lineEnding", "cursor", "time": <ms since 1970 UTC> }`.
   [[nodiscard]] nlohmann::json take();
 
 private:
   std::optional<std::string> path_;
+  std::optional<saved_draft> draft_;
 };
 
 /// `take_start_file`: the start file, once. Never fails.

@@ -100,6 +100,14 @@ TEST(command_line, help_names_every_option_and_what_files_do) {
   for (const char* part : {"-h, --help", "-V, --version", "The first FILE opens in this window"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
   }
+  EXPECT_EQ(help.find("restore-draft"), std::string::npos) << "the program's own option is not the user's";
+}
+
+TEST(command_line, a_further_window_for_a_draft_is_told_its_id_and_opens_no_file) {
+  const auto line = read({"--restore-draft=0123456789abcdef0123456789abcdef"});
+  EXPECT_EQ(line.restore_draft, std::optional<std::string>("0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(line.files.empty());
+  EXPECT_EQ(line.exit_status, std::nullopt);
 }
 
 } // namespace

@@ -105,6 +105,9 @@ export async function launchKorvane(options) {
     KORVANE_PID_FILE: pidFile,
     KORVANE_EXIT_FILE: exitFile,
     XDG_CONFIG_HOME: configDir,
+    // Drafts of unsaved changes go to the run's own state folder, so that no run restores
+    // another's; a test that restarts the program passes the same one in `env`.
+    XDG_STATE_HOME: join(runDir, "state"),
     // GTK's button mnemonics and the system's error texts follow the locale.
     LANG: "C.UTF-8",
     LC_ALL: "C.UTF-8",

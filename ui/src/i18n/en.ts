@@ -236,6 +236,9 @@ export const en = {
       language: "Switch the interface language with the EN / JA buttons in Settings.",
     },
   },
+  draft: {
+    restored: "Restored unsaved changes from {time}",
+  },
 };
 
 /** A message table: sections named by key parts, texts at the leaves. */

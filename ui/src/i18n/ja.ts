@@ -238,4 +238,7 @@ export const ja: MessageShape<typeof en> = {
       language: "設定の EN / JA ボタンで UI 言語を切り替えられます。",
     },
   },
+  draft: {
+    restored: "{time} の未保存の変更を復元しました",
+  },
 };

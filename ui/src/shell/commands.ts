@@ -97,9 +97,21 @@ export interface UnencodableCharacter {
  * The file named on the command line: something to open ("file"), a name where nothing is yet
  * whose folder exists ("new"), or a name in a folder that does not exist ("missing-folder").
  */
-export interface StartFile {
-  path: string;
-  kind: "file" | "new" | "missing-folder";
+export type StartFile = { path: string; kind: "file" | "new" | "missing-folder" } | RestoredDraft;
+
+/**
+ * The unsaved changes a window left when it ended without saving, shown again at start: the
+ * text (LF line breaks), its path (null while untitled), how its file is written, the cursor's
+ * UTF-16 offset and when the draft was written (ms since 1970).
+ */
+export interface RestoredDraft {
+  kind: "draft";
+  path: string | null;
+  text: string;
+  encoding: EncodingName;
+  lineEnding: LineEnding;
+  cursor: number;
+  time: number;
 }
 
 /** The arguments of each command, as the parameter list after its name. */
@@ -286,11 +298,38 @@ const settingsSaveOutcome: AnswerCheck<string | null> = (answer, command) => {
 
 const startFileKinds = ["file", "new", "missing-folder"] as const satisfies readonly StartFile["kind"][];
 
+/** A restored draft as the host sends it, or undefined when `answer` is none. */
+function restoredDraft(answer: Record<string, unknown>): RestoredDraft | undefined {
+  const { path, text, encoding, lineEnding, cursor, time } = answer;
+  if (
+    answer.kind === "draft" &&
+    (path === null || typeof path === "string") &&
+    typeof text === "string" &&
+    isOneOf(encodingNames, encoding) &&
+    isOneOf(lineEndings, lineEnding) &&
+    Number.isInteger(cursor) &&
+    Number.isInteger(time)
+  ) {
+    return {
+      kind: "draft",
+      path,
+      text,
+      encoding,
+      lineEnding,
+      cursor: cursor as number,
+      time: time as number,
+    };
+  }
+  return undefined;
+}
+
 const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
   if (answer === null) return null;
   if (isRecord(answer)) {
     const { path, kind } = answer;
     if (typeof path === "string" && isOneOf(startFileKinds, kind)) return { path, kind };
+    const draft = restoredDraft(answer);
+    if (draft) return draft;
   }
   throw unexpected(command, answer, "a start file or null");
 };

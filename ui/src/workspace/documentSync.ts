@@ -92,6 +92,13 @@ export class DocumentSync {
     if (!first) callCommand("describe_document", state).catch(() => undefined);
   }
 
+  /** The user let the unsaved changes go (the window closes): the host's copy counts as saved, so no draft keeps it. */
+  discard(): void {
+    const state = { ...this.#readState(), dirty: false };
+    this.#told = JSON.stringify(state);
+    callCommand("describe_document", state).catch(() => undefined);
+  }
+
   /**
    * Saves the host's copy as the page holds it now. The host runs calls in order, so every batch
    * sent before is in it; should the host hold another version, the whole text goes once and the

@@ -33,6 +33,7 @@ import {
   type LineEnding,
   type OpenedDocument,
   type RecoveredDocument,
+  type RestoredDraft,
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
@@ -50,6 +51,7 @@ import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { DiskChangeReaction } from "./diskChanges";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
+import { draftTime } from "./draftRestore";
 import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
@@ -124,6 +126,8 @@ export class Workspace {
   cursorLine = $state(1);
   cursorColumn = $state(1);
   charCount = $state(0);
+  /** When the draft shown at start was written, as the status bar names it; null once saved or replaced. */
+  restoredFrom: string | null = $state(null);
 
   /** The page's copy of the stored settings; `theme` is the current theme id ("custom" for the theme editor's). */
   settings: MirroredSettings = $state(initialSettings());
@@ -402,6 +406,7 @@ export class Workspace {
     this.mixedLineEnds = format.mixedLineEnds;
     this.deletedOnDisk = false;
     this.diskNotice = null;
+    this.restoredFrom = null;
     // The new view reports nothing until the user moves or types: the status bar starts from its
     // cursor at the start and its length, which counts a CR LF pair as one line break.
     this.handleCursor(1, 1, text.length - countCrLf(text));
@@ -451,7 +456,8 @@ export class Workspace {
     } catch {
       return;
     }
-    if (!kept || this.#version !== version) return;
+    // A draft shown at start is what the host keeps: it is there already.
+    if (!kept || this.#version !== version || this.restoredFrom !== null) return;
     this.#replaceDocument(kept.path, kept.text, { ...kept, mixedLineEnds: false });
     this.isDirty = true;
     this.#watch(kept.path);
@@ -472,7 +478,8 @@ export class Workspace {
     } catch {
       return;
     }
-    if (start?.kind === "file") await this.openPath(start.path);
+    if (start?.kind === "draft") this.#showDraft(start, version);
+    else if (start?.kind === "file") await this.openPath(start.path);
     else if (start?.kind === "new" && this.#version === version) {
       this.#replaceDocument(start.path, "");
       this.#watch(start.path);
@@ -480,6 +487,19 @@ export class Workspace {
     } else if (start?.kind === "missing-folder") {
       message(this.#text("dialog.startFolderMissing", { path: start.path }));
     }
+  }
+
+  /**
+   * A draft left by a window that ended without saving, shown as Open would show its file, then
+   * unsaved; the host keeps it until it is saved. Edits made before it arrived are never replaced.
+   */
+  #showDraft(draft: RestoredDraft, version: number): void {
+    if (this.#version !== version) return;
+    this.#replaceDocument(draft.path, draft.text, { ...draft, mixedLineEnds: false });
+    this.isDirty = true;
+    this.#sync.replace(draft.text);
+    this.#watch(draft.path);
+    this.restoredFrom = draftTime(draft.time);
   }
 
   /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
@@ -662,6 +682,7 @@ export class Workspace {
     if (this.editorKey === editorKey) this.deletedOnDisk = false;
     if (this.#version === version) {
       this.isDirty = false;
+      this.restoredFrom = null;
     }
     return true;
   }
@@ -719,7 +740,10 @@ export class Workspace {
     if (this.#closeQuestionOpen) return false;
     this.#closeQuestionOpen = true;
     try {
-      return await this.#askYes("dialog.unsavedQuit");
+      const quit = await this.#askYes("dialog.unsavedQuit");
+      // The user let the changes go: no draft of them is kept for the next start.
+      if (quit) this.#sync.discard();
+      return quit;
     } finally {
       this.#closeQuestionOpen = false;
     }

@@ -1317,6 +1317,47 @@ describe("the host's copy of the document", () => {
     expect(host.named("replace_document")).toEqual([]);
   });
 
+  it("shows a draft left by an ended window unsaved, in its format, until a save writes its file", async () => {
+    host.startFile = {
+      kind: "draft",
+      path: "/d/sjis.txt",
+      text: "下書き\n",
+      encoding: "Shift_JIS",
+      lineEnding: "CRLF",
+      cursor: 2,
+      time: Date.UTC(2026, 0, 2, 3, 4),
+    };
+    await started();
+    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+      "/d/sjis.txt",
+      "下書き\n",
+      true,
+    ]);
+    expect([workspace.encoding, workspace.lineEnding]).toEqual(["Shift_JIS", "CRLF"]);
+    expect(workspace.restoredFrom).toMatch(/\d{1,2}:\d{2}/);
+    expect(host.boxes()).toEqual([]);
+
+    editor.text = workspace.content;
+    await workspace.saveDocument();
+    await idle();
+    expect(host.named("save_document").map((call) => call.args)).toEqual([
+      expect.objectContaining({ path: "/d/sjis.txt", encoding: "Shift_JIS", lineEnding: "CRLF" }),
+    ]);
+    expect(host.files.get("/d/sjis.txt")).toBe("下書き\r\n");
+    expect([workspace.isDirty, workspace.restoredFrom, host.document.dirty]).toEqual([false, null, false]);
+  });
+
+  it("lets the host's copy count as saved when the user quits without saving, so no draft of it outlives the window", async () => {
+    await started();
+    type("thrown away");
+    await settle();
+    expect(host.document.dirty).toBe(true);
+    host.answers.ask.push(true);
+    await workspace.requestClose();
+    await idle();
+    expect(host.document.dirty).toBe(false);
+  });
+
   it.each<[string, unknown]>([
     ["the copy was saved (or nothing was typed)", undefined],
     ["a text without its document", "rescued"],

@@ -1,0 +1,165 @@
+// Unsaved changes outlive the process in the real program: the draft it keeps on disk while
+// the document is dirty opens again at the next start after a kill -9 or a SIGTERM, unsaved and
+// with its path, and Ctrl+S then writes the original file; a running window's draft is never
+// taken by another. Every run keeps its drafts in a state folder of the test's own.
+
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { launchKorvane, type Korvane } from "../support/korvane";
+import { alive, poll } from "../support/processes.mjs";
+import {
+  editorText,
+  pressCtrl,
+  statusBar,
+  typeInEditor,
+  waitForEditor,
+  waitForTitle,
+} from "../support/workspace";
+
+let apps: Korvane[] = [];
+let folder: string;
+let stateDir: string;
+let draftsDir: string;
+
+beforeEach(() => {
+  folder = mkdtempSync(join(tmpdir(), "korvane-drafts-"));
+  stateDir = join(folder, "state");
+  draftsDir = join(stateDir, "com.korvane.app", "drafts");
+});
+
+afterEach(async () => {
+  for (const app of apps.splice(0)) await app.end();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+/** Starts the program on `args` with the test's state folder, once the editor has the keyboard. */
+async function start(args: string[] = []): Promise<Korvane> {
+  const app = await launchKorvane({ args, env: { XDG_STATE_HOME: stateDir } });
+  apps.push(app);
+  await waitForEditor(app);
+  return app;
+}
+
+interface Draft {
+  id: string;
+  path: string | null;
+  text: string;
+}
+
+/** The drafts on disk that read whole: each metadata file with the text it names. */
+function drafts(): Draft[] {
+  if (!existsSync(draftsDir)) return [];
+  return readdirSync(draftsDir)
+    .filter((name) => name.endsWith(".json"))
+    .flatMap((name) => {
+      try {
+        const metadata = JSON.parse(readFileSync(join(draftsDir, name), "utf8")) as {
+          path: string | null;
+          text: string;
+        };
+        const text = readFileSync(join(draftsDir, metadata.text), "utf8");
+        return [{ id: name.slice(0, -".json".length), path: metadata.path, text }];
+      } catch {
+        // Replaced while it was read: the next look finds the new one.
+        return [];
+      }
+    });
+}
+
+/** Waits until a draft on disk holds `text`, and answers it. */
+async function waitForDraft(text: string): Promise<Draft> {
+  const found = () => drafts().find((draft) => draft.text === text);
+  expect(await poll(() => found() !== undefined, 20_000), `a draft holding ${JSON.stringify(text)}`).toBe(
+    true,
+  );
+  return found()!;
+}
+
+/** Types `typed` into the document and answers the whole text the editor then holds. */
+async function typeChanges(app: Korvane, typed: string): Promise<string> {
+  await typeInEditor(app, typed);
+  let text = "";
+  await poll(async () => (text = await editorText(app)).includes(typed), 10_000);
+  return text;
+}
+
+/** Whether a process other than this test holds the lock of draft `id`. */
+function lockHeld(id: string): boolean {
+  return (
+    spawnSync("flock", ["--nonblock", "--conflict-exit-code", "99", join(draftsDir, `${id}.lock`), "true"])
+      .status === 99
+  );
+}
+
+/** Waits until the window shows `text`, unsaved, and says from when its draft is. */
+async function expectRestored(app: Korvane, text: string, title: string): Promise<void> {
+  await poll(async () => (await editorText(app)) === text, 15_000);
+  expect(await editorText(app)).toBe(text);
+  await waitForTitle(app, title);
+  expect(await statusBar(app)).toMatch(/Restored unsaved changes from \d{1,2}:\d{2}/);
+}
+
+describe("a draft of the unsaved changes", () => {
+  it("comes back after kill -9, unsaved and with its path, and Ctrl+S writes it to the original file", async () => {
+    const file = join(folder, "notes.txt");
+    writeFileSync(file, "original line\n");
+    const first = await start([file]);
+    await poll(async () => (await editorText(first)).startsWith("original line"), 10_000);
+    const text = await typeChanges(first, "typed before the kill ");
+    const draft = await waitForDraft(text);
+    expect(draft.path).toBe(file);
+    process.kill(first.pid, "SIGKILL");
+    expect(await poll(() => !alive(first.pid), 10_000)).toBe(true);
+
+    const second = await start();
+    await expectRestored(second, text, "* notes.txt — korvane");
+    expect(readFileSync(file, "utf8"), "the file waits for the user's save").toBe("original line\n");
+    expect(lockHeld(draft.id), "the restoring window claimed the draft").toBe(true);
+
+    await pressCtrl(second, "s");
+    await waitForTitle(second, "notes.txt — korvane");
+    expect(readFileSync(file, "utf8")).toBe(text);
+    expect(await poll(() => drafts().length === 0, 10_000), "a saved document keeps no draft").toBe(true);
+  });
+
+  it("is written when the session ends the program with SIGTERM, which ends with status 0 without asking", async () => {
+    const first = await start();
+    const text = await typeChanges(first, "untitled words");
+    // The host's copy follows every change the page makes.
+    await poll(async () => {
+      const kept = await first.invoke<{ text: string } | null>("recover_document");
+      return kept?.text === text;
+    }, 10_000);
+    process.kill(first.pid, "SIGTERM");
+    expect(await first.exitStatus()).toBe(0);
+    expect(drafts().map((draft) => [draft.text, draft.path])).toEqual([[text, null]]);
+
+    const second = await start();
+    await expectRestored(second, text, "* Untitled — korvane");
+  });
+
+  it("of a running window is never taken by another, while one whose window was killed opens again", async () => {
+    const kept = await start();
+    const keptText = await typeChanges(kept, "the window that stays");
+    const keptDraft = await waitForDraft(keptText);
+
+    const killed = await start();
+    expect(await editorText(killed), "a running window's draft is not shown twice").toBe("");
+    const killedText = await typeChanges(killed, "the window that is killed");
+    const killedDraft = await waitForDraft(killedText);
+    process.kill(killed.pid, "SIGKILL");
+    expect(await poll(() => !alive(killed.pid), 10_000)).toBe(true);
+
+    expect(lockHeld(keptDraft.id)).toBe(true);
+    expect(lockHeld(killedDraft.id)).toBe(false);
+    expect(drafts().find((draft) => draft.id === keptDraft.id)?.text).toBe(keptText);
+
+    const next = await start();
+    await expectRestored(next, killedText, "* Untitled — korvane");
+    expect(await editorText(kept)).toBe(keptText);
+  });
+});
