@@ -1,13 +1,14 @@
 #include "commands/document_watch.hpp"
 
-#include "commands/short_lock.hpp"
+#include <mutex>
+
 #include "files/file_identity.hpp"
 #include "files/file_system.hpp"
 
 namespace korvane::commands {
 
 struct document_watch::state {
-  short_lock lock;
+  std::mutex lock;
   event_sink send;
   /// The watched path as the page named it, and as a path; none while nothing is watched.
   std::optional<std::string> path_text;
@@ -23,7 +24,7 @@ struct document_watch::state {
   bool look() {
     nlohmann::json payload;
     {
-      const short_lock::held hold(lock);
+      const std::lock_guard hold(lock);
       if (saves_under_way > 0) {
         return false;
       }
@@ -46,7 +47,7 @@ struct document_watch::state {
 
 document_watch::save_pass::save_pass(std::shared_ptr<state> watch, std::string path)
     : watch_(std::move(watch)), path_(std::move(path)) {
-  const short_lock::held hold(watch_->lock);
+  const std::lock_guard hold(watch_->lock);
   ++watch_->saves_under_way;
 }
 
@@ -55,13 +56,13 @@ document_watch::save_pass::save_pass(save_pass&& other) noexcept
 
 document_watch::save_pass::~save_pass() {
   if (watch_) {
-    const short_lock::held hold(watch_->lock);
+    const std::lock_guard hold(watch_->lock);
     --watch_->saves_under_way;
   }
 }
 
 void document_watch::save_pass::written() {
-  const short_lock::held hold(watch_->lock);
+  const std::lock_guard hold(watch_->lock);
   if (watch_->path_text == path_) {
     watch_->known = files::identity_of(watch_->path);
     watch_->told.reset();
@@ -83,7 +84,7 @@ shell::command_result document_watch::watch(const std::optional<std::string>& pa
   }
   monitor_.reset();
   {
-    const short_lock::held hold(state_->lock);
+    const std::lock_guard hold(state_->lock);
     state_->path_text = path;
     state_->path = target.value_or(std::filesystem::path());
     state_->known = target ? files::identity_of(*target) : std::nullopt;
@@ -98,7 +99,7 @@ shell::command_result document_watch::watch(const std::optional<std::string>& pa
 std::expected<document_watch::save_pass, nlohmann::json> document_watch::begin_save(const std::string& path,
                                                                                     bool overwrite) const {
   {
-    const short_lock::held hold(state_->lock);
+    const std::lock_guard hold(state_->lock);
     if (!overwrite && state_->path_text == path && state_->known) {
       const auto now = files::identity_of(state_->path);
       if (now && now != state_->known) {

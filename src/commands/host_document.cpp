@@ -7,19 +7,19 @@
 namespace korvane::commands {
 
 void host_document::on_change(std::function<void()> hook) {
-  const document_lock_held lock(mutex_);
+  const std::lock_guard lock(mutex_);
   hook_ = std::move(hook);
 }
 
 std::int64_t host_document::hold_opened(std::string text) {
-  const document_lock_held lock(mutex_);
+  const std::lock_guard lock(mutex_);
   opened_text_ = std::move(text);
   return ++opened_number_;
 }
 
 bool host_document::adopt(std::int64_t opened, std::int64_t version, document_format format) {
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (!opened_text_ || opened != opened_number_) {
       return false;
     }
@@ -32,7 +32,7 @@ bool host_document::adopt(std::int64_t opened, std::int64_t version, document_fo
 void host_document::replace(std::int64_t version, std::string_view text, document_format format, bool dirty) {
   std::u16string units = editor_units(text, edit_room(text.size()));
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     take_whole(std::move(units), version, std::move(format), dirty);
   }
   changed();
@@ -50,7 +50,7 @@ void host_document::take_whole(std::u16string units, std::int64_t version, docum
 change_outcome host_document::change(std::int64_t base, std::int64_t version, const nlohmann::json& changes,
                                      std::int64_t cursor) {
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (base != version_) {
       return change_outcome::resend;
     }
@@ -69,7 +69,7 @@ change_outcome host_document::change(std::int64_t base, std::int64_t version, co
 
 void host_document::describe(document_format format, bool dirty) {
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     format_ = std::move(format);
     dirty_ = dirty;
   }
@@ -77,7 +77,7 @@ void host_document::describe(document_format format, bool dirty) {
 }
 
 std::optional<std::string> host_document::text_of(std::int64_t version) const {
-  const document_lock_held lock(mutex_);
+  const std::lock_guard lock(mutex_);
   if (version != version_) {
     return std::nullopt;
   }
@@ -86,7 +86,7 @@ std::optional<std::string> host_document::text_of(std::int64_t version) const {
 
 void host_document::saved(std::int64_t version, document_format format) {
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (version != version_) {
       return;
     }
@@ -97,12 +97,12 @@ void host_document::saved(std::int64_t version, document_format format) {
 }
 
 document_snapshot host_document::snapshot() const {
-  const document_lock_held lock(mutex_);
+  const std::lock_guard lock(mutex_);
   return {.format = format_, .text = text_.utf8(), .cursor = cursor_, .dirty = dirty_, .version = version_};
 }
 
 std::optional<document_snapshot> host_document::unsaved() const {
-  const document_lock_held lock(mutex_);
+  const std::lock_guard lock(mutex_);
   if (!dirty_) {
     return std::nullopt;
   }
@@ -113,7 +113,7 @@ std::optional<document_snapshot> host_document::unsaved() const {
 void host_document::changed() const {
   std::function<void()> hook;
   {
-    const document_lock_held lock(mutex_);
+    const std::lock_guard lock(mutex_);
     hook = hook_;
   }
   if (hook) {

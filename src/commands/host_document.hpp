@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "commands/document_lock.hpp"
 #include "commands/document_text.hpp"
 
 namespace korvane::commands {
@@ -82,7 +82,7 @@ private:
   void take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty);
   void changed() const;
 
-  mutable document_lock mutex_;
+  mutable std::mutex mutex_;
   document_text text_;
   document_format format_;
   std::int64_t cursor_ = 0;
