@@ -125,7 +125,7 @@ describe("saving", () => {
     expect(await editorText(korvane)).toBe("keep me");
   });
 
-  it("a save whose message never reaches the program ends in the error box after its bound, still unsaved", async () => {
+  it("a save under a file-size limit below the document's size ends in the error box, still unsaved", async () => {
     const file = join(folder, "two megabytes.txt");
     const old = "x".repeat(2 * 1024 * 1024);
     writeFileSync(file, old);
@@ -135,21 +135,18 @@ describe("saving", () => {
     await typeInEditor(korvane, "y");
     await waitForTitle(korvane, "* two megabytes.txt — korvane");
     // A 1 MiB file-size limit on the program and its web processes, as `ulimit -f 1024` before
-    // the start sets it: the page's shared memory for the 2 MB message cannot grow past it, and
-    // WebKit drops the message before the program hears it.
+    // the start sets it. The save's message carries no text (the program writes its own copy of
+    // the document), so it arrives; the write of 2 MB is what the limit refuses.
     const children = execFileSync("pgrep", ["-P", String(korvane.pid)], { encoding: "utf8" })
       .trim()
       .split("\n");
     for (const pid of [String(korvane.pid), ...children]) {
       execFileSync("prlimit", [`--pid=${pid}`, "--fsize=1048576"]);
     }
-    // An X key, not WebDriver's: WebDriver waits for the web process to take the key, and under
-    // the limit that answer can be lost with the message.
+    // An X key, not WebDriver's: WebDriver waits for the web process to take the key.
     typeKeys("ctrl+s");
-    expect(await poll(async () => (await statusBar(korvane)).includes("Saving…"), 10_000)).toBe(true);
-    // The bound for 2,097,153 characters: 30 s and 2.1 s more.
     expect(await poll(() => dialogWindows(korvane).length > 0, 60_000), "the error box came").toBe(true);
-    await dismissErrorBox(korvane, "Failed to save file:\nno answer from the program within 32 s");
+    await dismissErrorBox(korvane, /^Failed to save file:\n.*File too large \(os error 27\)$/);
     expect(windowTitle(korvane)).toBe("* two megabytes.txt — korvane");
     expect(await statusBar(korvane)).not.toContain("Saving");
     expect(readFileSync(file, "utf8") === old, "the file kept its old text").toBe(true);
