@@ -31,14 +31,16 @@ afterEach(async () => {
   app = undefined;
 });
 
-/** The colours seen at the point, in order, as "R G B". */
+/**
+ * The colours seen at the point, in order, as "R G B". Only the watch's own records ("<ms> R G B")
+ * count: GTK may warn on the same output (no accessibility bus, say), and a warning is no colour.
+ */
 const coloursSeen = (started: Started) =>
   started
     .output()
-    .trim()
     .split("\n")
-    .filter((line) => line !== "")
-    .map((line) => line.split(" ").slice(1).join(" "));
+    .filter((line) => /^\d+ \d+ \d+ \d+$/.test(line.trim()))
+    .map((line) => line.trim().split(" ").slice(1).join(" "));
 
 describe("starting the program", () => {
   // The editor area shows the stock dark editor's background in every dark theme and a light
