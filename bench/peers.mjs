@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 
-import { inVirtualDisplay, invokeInPage, root, until, withKorvane } from "./realWindow.mjs";
+import { inVirtualDisplay, root, until } from "./realWindow.mjs";
 import { makeDocument } from "./documents.mjs";
 import { formatTable, machineLoad, machineName } from "./peerTable.mjs";
 import { processTreePssMb, stopMarkedProcesses } from "./processTree.mjs";
@@ -43,6 +43,7 @@ async function main() {
       "100 KB": makeDocument(work, "doc-100kb.txt", 100 * 1024),
       "10 MB": makeDocument(work, "doc-10mb.txt", 10 * 1024 * 1024),
       "50 MB": makeDocument(work, "doc-50mb.txt", 50 * 1024 * 1024),
+      "50 MB Shift_JIS": makeDocument(work, "doc-50mb-sjis.txt", 50 * 1024 * 1024, "CP932"),
     };
     const context = { work, probe, documents };
 
@@ -86,6 +87,7 @@ const rows = [
   { key: "pss", label: "idle PSS, process tree [2]", unit: "MB" },
   { key: "open10", label: "open 10 MB → key answered [3]", unit: "ms" },
   { key: "open50", label: "open 50 MB → key answered [3]", unit: "ms" },
+  { key: "open50sjis", label: "open 50 MB Shift_JIS → key answered [3]", unit: "ms" },
   { key: "keyMedian", label: "key → screen, 10 MB, median [4]", unit: "ms", pooled: 0.5 },
   { key: "keyP90", label: "key → screen, 10 MB, p90 [4]", unit: "ms", pooled: 0.9 },
   { key: "save100k", label: "save 100 KB (Ctrl+S → on disk) [5]", unit: "ms" },
@@ -102,13 +104,13 @@ const methodNotes = [
   `    web and network processes), ${settleMs / 1000} s after painted; started without a file. Services the`,
   "    program has D-Bus start are not its descendants and not counted; pages shared with other running",
   "    programs count in part (PSS), so other WebKit programs running at the time lower korvane's figure.",
-  "[3] keys 'x' every 15 ms once the window title names the file, until the title shows the change ('*');",
-  "    korvane: from Ctrl+O, the open dialog answered through the automation seam (korvane takes no file",
-  "    on its command line, so it has no from-start row); peers: from start, the file as the argument.",
+  "[3] every program started with the file as its argument (as a file manager's Open With starts it); from",
+  "    the start, keys 'x' every 15 ms once the window title names the file, until the title shows the change",
+  "    ('*').",
   "[4] the same for every program: an XTEST key press of 'x' → the first XDamage on the window or a window",
   "    inside it; keys 80 ms apart, after 3 unrecorded keys; pooled over the rounds (min–max of the keys).",
   "[5] after one typed 'x' shows in the title: Ctrl+S by XTEST → inotify close_write or moved_to of the file",
-  "    at its new size. korvane opens the file as in [3].",
+  "    at its new size. Each program is started with the file as in [3].",
 ];
 
 /** One round of every figure for `program`; a figure that cannot be taken is noted with its reason. */
@@ -122,6 +124,7 @@ async function measureRound(program, context, record) {
   for (const [key, label] of [
     ["open10", "10 MB"],
     ["open50", "50 MB"],
+    ["open50sjis", "50 MB Shift_JIS"],
   ]) {
     const withLatency = label === "10 MB";
     const result = await attempt(`${program.name}: open ${label}`, () =>
@@ -228,33 +231,10 @@ function korvaneProgram() {
     name: "korvane",
     version: gitVersion(),
     start: (context) => startTraced(context, "korvane", korvaneBinary),
-    async openAndType(context, file, withLatency) {
-      return withKorvane(context.work, async ({ browser, windowId }) => {
-        const title = watchTitle(context.probe, windowId);
-        try {
-          await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
-          const sent = pressKeys(context.probe, "ctrl+o", 1, 0);
-          const started = await sent.sentAt();
-          const answered = await typeUntilChanged(context.probe, title, path.basename(file));
-          const latencies = withLatency ? await keyLatencies(context.probe, windowId) : [];
-          return { answered: answered - started, latencies };
-        } finally {
-          title.stop();
-        }
-      });
-    },
-    async save(context, file) {
-      return withKorvane(context.work, async ({ browser, windowId }) => {
-        const title = watchTitle(context.probe, windowId);
-        try {
-          await invokeInPage(browser, "shell:automation.queue_dialog_answer", { kind: "open", value: file });
-          await pressKeys(context.probe, "ctrl+o", 1, 0).done();
-          return await changeAndSave(context.probe, title, file);
-        } finally {
-          title.stop();
-        }
-      });
-    },
+    // No update check to the network during a run.
+    ...withFileGiven("korvane", korvaneBinary, (file) => [file], {
+      KORVANE_TEST_UPDATE_FEED: "http://127.0.0.1:9/latest.json",
+    }),
   };
 }
 
@@ -277,10 +257,14 @@ function bareWebViewProgram(binary) {
   };
 }
 
-function peerProgram(peer) {
+/**
+ * Opening and saving a file the way a file manager's Open With does, the same for every program:
+ * started by `command` with `args(file)`, in fresh folders.
+ */
+function withFileGiven(name, command, args, env = {}) {
   const started = async (context, file) => {
-    const run = freshRun(context.work, peer.name);
-    const launched = launch(context.probe, peer.name, peer.args(file), run.env);
+    const run = freshRun(context.work, name);
+    const launched = launch(context.probe, command, args(file), { ...run.env, ...env });
     const stop = async () => {
       await launched.stop();
       stopMarkedProcesses(run.marker);
@@ -288,21 +272,7 @@ function peerProgram(peer) {
     return { launched, stop };
   };
   return {
-    name: peer.name,
-    version: packageVersion(peer.package),
-    async start(context) {
-      const { launched, stop } = await started(context);
-      try {
-        const shown = await launched.waitFor(() => launched.field("window", 1), "no window was shown");
-        const drawn = await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
-        await sleep(settleMs);
-        const pss = processTreePssMb(launched.pid());
-        const base = launched.started();
-        return { shown: shown - base, drawn: drawn - base, painted: drawn - base, pss };
-      } finally {
-        await stop();
-      }
-    },
+    started,
     async openAndType(context, file, withLatency) {
       const { launched, stop } = await started(context, file);
       try {
@@ -322,6 +292,29 @@ function peerProgram(peer) {
         await stop();
       }
     },
+  };
+}
+
+function peerProgram(peer) {
+  const { started, openAndType, save } = withFileGiven(peer.name, peer.name, peer.args);
+  return {
+    name: peer.name,
+    version: packageVersion(peer.package),
+    async start(context) {
+      const { launched, stop } = await started(context);
+      try {
+        const shown = await launched.waitFor(() => launched.field("window", 1), "no window was shown");
+        const drawn = await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
+        await sleep(settleMs);
+        const pss = processTreePssMb(launched.pid());
+        const base = launched.started();
+        return { shown: shown - base, drawn: drawn - base, painted: drawn - base, pss };
+      } finally {
+        await stop();
+      }
+    },
+    openAndType,
+    save,
   };
 }
 
@@ -437,11 +430,6 @@ function launch(probe, command, args, env) {
       endProbe();
     },
   });
-}
-
-/** `x_probe watch`: the title changes of a window already shown. */
-function watchTitle(probe, windowId) {
-  return runProbe(probe, ["watch", windowId]);
 }
 
 /** `x_probe keys`: KEY pressed COUNT times GAP_MS apart. */

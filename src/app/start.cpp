@@ -9,6 +9,7 @@
 #include "app/hot_exit.hpp"
 #include "app/window_drafts.hpp"
 #include "commands/command_table.hpp"
+#include "commands/document_watch.hpp"
 #include "commands/draft_writer.hpp"
 #include "commands/host_document.hpp"
 #include "shell/application.hpp"
@@ -17,23 +18,37 @@
 namespace korvane::app {
 namespace {
 
-/// The document as its draft keeps it, when it has unsaved changes.
-std::optional<commands::draft_content> unsaved_draft(const commands::host_document& document) {
+/// The document as its draft keeps it, when it has unsaved changes, with its file as
+/// last read or written.
+std::optional<commands::draft_content> unsaved_draft(const commands::host_document& document,
+                                                     const commands::document_watch& watch) {
   auto unsaved = document.unsaved();
   if (!unsaved) {
     return std::nullopt;
   }
+  auto file = watch.known_file(unsaved->format.path);
   return commands::draft_content{.path = std::move(unsaved->format.path),
                                  .text = std::move(unsaved->text),
                                  .encoding = std::move(unsaved->format.encoding),
                                  .line_ending = std::move(unsaved->format.line_ending),
-                                 .cursor = unsaved->cursor};
+                                 .cursor = unsaved->cursor,
+                                 .file = file};
 }
 
 /// A restored draft is the document from the start, unsaved, before the page has shown it.
 void seed_from_draft(commands::host_document& document, const commands::draft_content& draft) {
   document.replace(0, draft.text, {.path = draft.path, .encoding = draft.encoding, .line_ending = draft.line_ending},
                    true);
+}
+
+/// A restored draft's file is watched from the start as it was when the draft was
+/// written; answers what another program did to it since, if anything.
+std::optional<std::string> watch_draft_file(commands::document_watch& watch, const commands::draft_content& draft) {
+  if (!draft.path) {
+    return std::nullopt;
+  }
+  auto change = watch.watch_since(*draft.path, draft.file);
+  return change ? std::move(*change) : std::nullopt;
 }
 
 /// A window that ends with nothing unsaved leaves no lock file behind either.
@@ -54,10 +69,16 @@ int run(std::optional<std::string> start_file, const std::optional<std::string>&
   if (drafts.nothing_to_show) {
     return 0;
   }
+  // The commands tell the page of changes on disk through the window's relay.
+  auto events = std::make_shared<shell::event_relay>();
+  auto watch = std::make_shared<commands::document_watch>(
+      [events](std::string event, nlohmann::json payload) { events->send(std::move(event), std::move(payload)); });
   // The host's copy of the document is what the draft holds.
   auto document = std::make_shared<commands::host_document>();
+  std::optional<std::string> draft_disk_change;
   if (drafts.shown) {
     seed_from_draft(*document, drafts.shown->content);
+    draft_disk_change = watch_draft_file(*watch, drafts.shown->content);
   }
   std::optional<commands::draft_writer> writer;
   const auto keep_draft = [&writer, &drafts, document] {
@@ -68,21 +89,21 @@ int run(std::optional<std::string> start_file, const std::optional<std::string>&
   };
   if (drafts.folder && drafts.lock) {
     writer.emplace(
-        *drafts.folder, drafts.lock->id(), [document] { return unsaved_draft(*document); }, drafts.shown.has_value());
+        *drafts.folder, drafts.lock->id(), [document, watch] { return unsaved_draft(*document, *watch); },
+        drafts.shown.has_value());
     document->on_change([&writer] { writer->document_changed(); });
   }
   end_at_once_on_signals(keep_draft);
 
-  // The commands tell the page of changes on disk through the window's relay.
-  auto events = std::make_shared<shell::event_relay>();
   shell::builder builder;
   builder.service(shell::service_kind::dialogs)
       .service(shell::service_kind::link_opener)
       .service(shell::service_kind::updater)
       .service(shell::service_kind::process_control)
       .handler(commands::command_handler(
-          identifier, commands::start_file(std::move(start_file), std::move(drafts.shown)), document,
-          [events](std::string event, nlohmann::json payload) { events->send(std::move(event), std::move(payload)); }))
+          identifier,
+          commands::start_file(std::move(start_file), std::move(drafts.shown), std::move(draft_disk_change)), document,
+          watch))
       .events(events)
       // A window closed without its page's word (the page gone or silent) keeps its draft first.
       .before_unasked_close([&writer] {

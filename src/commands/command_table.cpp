@@ -29,7 +29,7 @@ struct command_context {
   std::string identifier;
   std::shared_ptr<host_document> document;
   start_file start{std::nullopt};
-  document_watch watch;
+  std::shared_ptr<document_watch> watch;
 };
 
 // What a row passes to its function, each read from the call's arguments or from the
@@ -137,10 +137,15 @@ struct open_document_copy {
     return std::ref(*context.document);
   }
 };
+/// The watched document's file.
+struct watch_holder {
+  [[nodiscard]] static std::expected<std::reference_wrapper<document_watch>, std::string>
+  read(command_context& context, const command_args& /*args*/) {
+    return std::ref(*context.watch);
+  }
+};
 /// The file named on the command line.
 using start_file_holder = shared<&command_context::start>;
-/// The watched document's file.
-using watch_holder = shared<&command_context::watch>;
 
 // A command with its arguments still undecoded.
 using table_entry = std::function<command_result(command_context& context, const command_args& args)>;
@@ -223,17 +228,18 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
 
 shell::command_handler command_handler(std::string app_identifier, std::optional<std::string> start_path,
                                        std::shared_ptr<host_document> document, event_sink events) {
-  return command_handler(std::move(app_identifier), start_file(std::move(start_path)), std::move(document),
-                         std::move(events));
+  return command_handler(std::move(app_identifier), start_file(std::move(start_path)),
+                         document ? std::move(document) : std::make_shared<host_document>(),
+                         std::make_shared<document_watch>(std::move(events)));
 }
 
 shell::command_handler command_handler(std::string app_identifier, start_file start,
-                                       std::shared_ptr<host_document> document, event_sink events) {
+                                       std::shared_ptr<host_document> document, std::shared_ptr<document_watch> watch) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
-  context->document = document ? std::move(document) : std::make_shared<host_document>();
+  context->document = std::move(document);
   context->start = std::move(start);
-  context->watch = document_watch(std::move(events));
+  context->watch = std::move(watch);
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

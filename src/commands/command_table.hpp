@@ -25,8 +25,10 @@ namespace korvane::commands {
                                                      event_sink events = {});
 
 /// The handler as above, handing `start` (a file or the draft this window restores) to
-/// the page.
+/// the page, with the open document and its watched file shared with the rest of the
+/// program (both read from any thread).
 [[nodiscard]] shell::command_handler command_handler(std::string app_identifier, start_file start,
-                                                     std::shared_ptr<host_document> document, event_sink events);
+                                                     std::shared_ptr<host_document> document,
+                                                     std::shared_ptr<document_watch> watch);
 
 } // namespace korvane::commands

@@ -96,6 +96,33 @@ shell::command_result document_watch::watch(const std::optional<std::string>& pa
   return nullptr;
 }
 
+std::expected<std::optional<std::string>, std::string>
+document_watch::watch_since(const std::string& path, std::optional<files::file_identity> then) {
+  if (auto watched = watch(path); !watched) {
+    return std::unexpected(std::move(watched.error()));
+  }
+  if (!then) {
+    return std::nullopt;
+  }
+  const std::lock_guard hold(state_->lock);
+  auto now = state_->known;
+  state_->known = then;
+  if (now == then) {
+    return std::nullopt;
+  }
+  // The caller tells this change; the monitor tells only the next one.
+  state_->told = now;
+  return std::string(now ? "changed" : "deleted");
+}
+
+std::optional<files::file_identity> document_watch::known_file(const std::optional<std::string>& path) const {
+  const std::lock_guard hold(state_->lock);
+  if (!path || state_->path_text != path) {
+    return std::nullopt;
+  }
+  return state_->known;
+}
+
 std::expected<document_watch::save_pass, nlohmann::json> document_watch::begin_save(const std::string& path,
                                                                                     bool overwrite) const {
   {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/path_monitor.hpp"
+#include "files/file_identity.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -52,6 +53,18 @@ public:
   /// Watches the file at `path` (the bridge's text form) as it is now, or nothing.
   /// Answers null, or the error text of a path that cannot name a file.
   [[nodiscard]] shell::command_result watch(const std::optional<std::string>& path);
+
+  /// Watches the file at `path` as it was when a draft of the document was written:
+  /// `then` is what the path named then. Answers what became of it since, "changed" or
+  /// "deleted", which the page is told by the caller, not by an event; nothing when it
+  /// is as it was or `then` is unknown (it is watched as it is now). A save over a
+  /// changed file then asks as it does for any change by another program.
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string>
+  watch_since(const std::string& path, std::optional<files::file_identity> then);
+
+  /// What the watched `path` named when last read or written; nothing when `path` is
+  /// not the watched one, or no file was there.
+  [[nodiscard]] std::optional<files::file_identity> known_file(const std::optional<std::string>& path) const;
 
   /// The check before a save of `path` (the bridge's text form): when it is the
   /// watched path and what it names is no longer the file last read or written

@@ -117,6 +117,12 @@ json metadata(const draft_content& content, std::int64_t written_ms, const std::
   } else {
     record["pathHex"] = to_hex(*content.path);
   }
+  if (content.file) {
+    record["file"] = {{"device", content.file->device},
+                      {"number", content.file->file},
+                      {"size", content.file->size},
+                      {"modifiedNs", content.file->modified_ns}};
+  }
   return record;
 }
 
@@ -130,6 +136,23 @@ template <typename Value> std::optional<Value> field(const json& record, const c
   } else {
     return found->is_number_integer() ? std::optional(found->get<Value>()) : std::nullopt;
   }
+}
+
+/// The file identity a draft's metadata records; none when it records none (a draft
+/// of an untitled document, or written before identities were kept) or a broken one.
+std::optional<files::file_identity> file_of(const json& record) {
+  const auto found = record.find("file");
+  if (found == record.end() || !found->is_object()) {
+    return std::nullopt;
+  }
+  const auto device = field<std::uint64_t>(*found, "device");
+  const auto number = field<std::uint64_t>(*found, "number");
+  const auto size = field<std::uint64_t>(*found, "size");
+  const auto modified_ns = field<std::int64_t>(*found, "modifiedNs");
+  if (!device || !number || !size || !modified_ns) {
+    return std::nullopt;
+  }
+  return files::file_identity{.device = *device, .file = *number, .size = *size, .modified_ns = *modified_ns};
 }
 
 /// The path a draft's metadata names: none, UTF-8 text, or bytes in hexadecimal.
@@ -246,7 +269,8 @@ std::expected<saved_draft, std::string> draft_folder::read(std::string_view id) 
                   .text = std::move(*text),
                   .encoding = *encoding,
                   .line_ending = *line_ending,
-                  .cursor = *cursor},
+                  .cursor = *cursor,
+                  .file = file_of(record)},
       .written_ms = *written,
   };
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commands/draft_files.hpp"
+#include "files/file_identity.hpp"
 #include "files/file_system.hpp"
 
 namespace korvane::commands {
@@ -33,6 +34,10 @@ struct draft_content {
   std::string line_ending;
   /// The UTF-16 offset of the selection head; 0 when unknown.
   std::int64_t cursor = 0;
+  /// The document's file as it was when last read or written; none when untitled,
+  /// when no file was there, or when unknown. A different file there at restore is a
+  /// change made by another program since.
+  std::optional<files::file_identity> file = std::nullopt;
 
   friend bool operator==(const draft_content&, const draft_content&) = default;
 };

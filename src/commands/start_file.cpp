@@ -31,7 +31,8 @@ nlohmann::json start_file::take() {
                              {"encoding", content.encoding},
                              {"lineEnding", content.line_ending},
                              {"cursor", content.cursor},
-                             {"time", draft_->written_ms}};
+                             {"time", draft_->written_ms},
+                             {"diskChange", draft_disk_change_ ? nlohmann::json(*draft_disk_change_) : nullptr}};
     draft_.reset();
     return answer;
   }

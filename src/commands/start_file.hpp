@@ -18,21 +18,26 @@ namespace korvane::commands {
 class start_file {
 public:
   /// `path`: the file's absolute path, its bytes as the system gave them; none when
-  /// no file was named. `draft`: the draft the window shows instead.
-  explicit start_file(std::optional<std::string> path, std::optional<saved_draft> draft = std::nullopt)
-      : path_(std::move(path)), draft_(std::move(draft)) {}
+  /// no file was named. `draft`: the draft the window shows instead, and
+  /// `draft_disk_change`: what another program did to its file since it was written
+  /// ("changed", "deleted"), if anything.
+  explicit start_file(std::optional<std::string> path, std::optional<saved_draft> draft = std::nullopt,
+                      std::optional<std::string> draft_disk_change = std::nullopt)
+      : path_(std::move(path)), draft_(std::move(draft)), draft_disk_change_(std::move(draft_disk_change)) {}
 
   /// `null` when no file was named or it was taken already; else
   /// `{ "path": <path text>, "kind": "file" | "new" | "missing-folder" }`, looked at
   /// now: "file" when something is there (or it cannot be examined, which opening it
   /// will tell), "new" when nothing is there but its folder is, "missing-folder"
   /// otherwise. A draft is `{ "kind": "draft", "path": <path text or null>, "text",
-  /// "encoding", "lineEnding", "cursor", "time": <ms since 1970 UTC> }`.
+  /// "encoding", "lineEnding", "cursor", "time": <ms since 1970 UTC>, "diskChange":
+  /// "changed" | "deleted" | null }`.
   [[nodiscard]] nlohmann::json take();
 
 private:
   std::optional<std::string> path_;
   std::optional<saved_draft> draft_;
+  std::optional<std::string> draft_disk_change_;
 };
 
 /// `take_start_file`: the start file, once. Never fails.

@@ -9,6 +9,7 @@
 
 #include <ostream>
 
+#include "commands/command_table.hpp"
 #include "commands_test_support.hpp"
 #include "files/file_identity.hpp"
 
@@ -132,6 +133,41 @@ TEST_P(changed_on_disk, save_asks_before_writing_over_it) {
   EXPECT_EQ(save(false), json(nullptr));
 }
 
+TEST_P(changed_on_disk, a_draft_restored_after_it_is_told_it_and_its_save_asks) {
+  // The window that wrote the draft knew the file as it read it.
+  korvane::commands::document_watch before_the_end;
+  ASSERT_EQ(before_the_end.watch(path_.string()), json(nullptr));
+  const auto then = before_the_end.known_file(path_.string());
+  ASSERT_TRUE(then.has_value());
+  EXPECT_EQ(before_the_end.known_file((root() / "other.txt").string()), std::nullopt);
+  GetParam().change(path_, other_);
+
+  auto watch = std::make_shared<korvane::commands::document_watch>();
+  const auto told = watch->watch_since(path_.string(), then);
+  ASSERT_TRUE(told.has_value()) << told.error();
+  const std::optional<std::string> expected_kind =
+      GetParam().same ? std::nullopt : std::optional<std::string>(GetParam().present ? "changed" : "deleted");
+  EXPECT_EQ(*told, expected_kind);
+
+  const auto handler = korvane::commands::command_handler(korvane::testing_support::app_identifier,
+                                                          korvane::commands::start_file(std::nullopt),
+                                                          std::make_shared<korvane::commands::host_document>(), watch);
+  const auto run_on = [&](const char* name, json args) {
+    const korvane::testing_support::json_command_args decoded{name, std::move(args)};
+    return handler(name, decoded).value();
+  };
+  ASSERT_EQ(run_on("replace_document", json{{"version", 1},
+                                            {"text", our_text},
+                                            {"path", path_.string()},
+                                            {"encoding", "UTF-8"},
+                                            {"lineEnding", "LF"},
+                                            {"dirty", true}}),
+            json(nullptr));
+  const auto saved = run_on(
+      "save_document", json{{"path", path_.string()}, {"version", 1}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}});
+  EXPECT_EQ(saved, (GetParam().save_refused ? json{{"changedOnDisk", true}} : json(nullptr)));
+}
+
 INSTANTIATE_TEST_SUITE_P(document_watch, changed_on_disk, testing::ValuesIn(change_cases),
                          [](const testing::TestParamInfo<change_case>& param_info) {
                            return std::string(param_info.param.name);
@@ -166,6 +202,16 @@ TEST_F(document_watch_saves, overwrite_must_be_a_boolean) {
       save_text(root() / "a.txt", our_text, json{{"encoding", "UTF-8"}, {"lineEnding", "LF"}, {"overwrite", "yes"}});
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "command save_document could not read its argument `overwrite`: expected a boolean");
+}
+
+TEST_F(document_watch_saves, a_draft_that_knew_no_file_watches_it_as_it_is_now) {
+  const fs::path path = root() / "a.txt";
+  put_file(path, "written since\n");
+  korvane::commands::document_watch watch;
+  const auto told = watch.watch_since(path.string(), std::nullopt);
+  ASSERT_TRUE(told.has_value()) << told.error();
+  EXPECT_EQ(*told, std::nullopt);
+  EXPECT_EQ(watch.known_file(path.string()), identity_of(path));
 }
 
 } // namespace

@@ -89,7 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                                        .text = "x",
                                        .encoding = "UTF-16 LE",
                                        .line_ending = "CR",
-                                       .cursor = 1}}),
+                                       .cursor = 1}},
+                      // Device numbers use all 64 bits on some file systems.
+                      round_trip_case{
+                          "file_as_last_read",
+                          {.path = "/home/u/a.txt",
+                           .text = "edited\n",
+                           .encoding = "UTF-8",
+                           .line_ending = "LF",
+                           .file = korvane::files::file_identity{.device = 0xFFFF'FFFF'FFFF'FF01U,
+                                                                 .file = 1'234'567,
+                                                                 .size = 42,
+                                                                 .modified_ns = 1'765'000'000'123'456'789}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(draft_store, a_write_cut_short_leaves_the_draft_before_it) {

@@ -1,7 +1,7 @@
 // Unsaved changes outlive the process in the real program: the draft it keeps on disk while
 // the document is dirty opens again at the next start after a kill -9 or a SIGTERM, unsaved and
-// with its path, and Ctrl+S then writes the original file; a running window's draft is never
-// taken by another. Every run keeps its drafts in a state folder of the test's own.
+// with its path and its cursor, and Ctrl+S then writes the original file, asking first when
+// another program changed that file since; a running window's draft is never taken by another. Every run keeps its drafts in a state folder of the test's own.
 
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -12,6 +12,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { launchKorvane, type Korvane } from "../support/korvane";
 import { alive, poll } from "../support/processes.mjs";
 import {
+  answerQuestion,
+  dialogLog,
   editorText,
   pressCtrl,
   statusBar,
@@ -119,11 +121,45 @@ describe("a draft of the unsaved changes", () => {
     await expectRestored(second, text, "* notes.txt — korvane");
     expect(readFileSync(file, "utf8"), "the file waits for the user's save").toBe("original line\n");
     expect(lockHeld(draft.id), "the restoring window claimed the draft").toBe(true);
+    // The cursor is back where the typing stopped.
+    const typedOn = await typeChanges(second, "!");
+    expect(typedOn).toBe("typed before the kill !original line\n");
 
     await pressCtrl(second, "s");
     await waitForTitle(second, "notes.txt — korvane");
-    expect(readFileSync(file, "utf8")).toBe(text);
+    expect(readFileSync(file, "utf8")).toBe(typedOn);
     expect(await poll(() => drafts().length === 0, 10_000), "a saved document keeps no draft").toBe(true);
+  });
+
+  it("of a file another program rewrote since asks at the next start, and writes over their text only when told", async () => {
+    const file = join(folder, "notes.txt");
+    writeFileSync(file, "original line\n");
+    const first = await start([file]);
+    await poll(async () => (await editorText(first)).startsWith("original line"), 10_000);
+    const text = await typeChanges(first, "mine ");
+    await waitForDraft(text);
+    process.kill(first.pid, "SIGKILL");
+    expect(await poll(() => !alive(first.pid), 10_000)).toBe(true);
+    writeFileSync(file, "their rewrite\n");
+
+    const second = await launchKorvane({ env: { XDG_STATE_HOME: stateDir } });
+    apps.push(second);
+    // Neither overwrite nor reload: both texts stay.
+    await answerQuestion(second, false);
+    await answerQuestion(second, false);
+    const asked = (await dialogLog(second)).filter((dialog) => dialog.kind === "ask");
+    expect(asked.map((dialog) => dialog.message)[0]).toBe(
+      "The file has changed on disk since it was opened. Overwrite it with your version?",
+    );
+    await expectRestored(second, text, "* notes.txt — korvane");
+    expect(readFileSync(file, "utf8")).toBe("their rewrite\n");
+
+    // A save asks again; Yes writes the draft over their text.
+    await waitForEditor(second);
+    await pressCtrl(second, "s");
+    await answerQuestion(second, true);
+    await waitForTitle(second, "notes.txt — korvane");
+    expect(readFileSync(file, "utf8")).toBe(text);
   });
 
   it("is written when the session ends the program with SIGTERM, which ends with status 0 without asking", async () => {

@@ -37,6 +37,18 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
   }
 }
 
+/** A draft shown again at start, as the host sends it. */
+const restoredDraft = {
+  kind: "draft",
+  path: "/d/a.txt",
+  text: "x",
+  encoding: "Shift_JIS",
+  lineEnding: "CRLF",
+  cursor: 1,
+  time: 5,
+  diskChange: "changed",
+};
+
 describe("the answers the page takes", () => {
   it.each<[CommandName, unknown, unknown]>([
     ["read_file", "line 1\r\nline 2", "line 1\r\nline 2"],
@@ -113,6 +125,7 @@ describe("the answers the page takes", () => {
       { path: "/x/a.md", kind: "missing-folder" },
       { path: "/x/a.md", kind: "missing-folder" },
     ],
+    ["take_start_file", { ...restoredDraft, extra: 1 }, restoredDraft],
     // The settings rules read the stored record field by field, whatever came.
     ["get_settings", { theme: 5, fontSize: "big" }, { theme: 5, fontSize: "big" }],
     ["get_settings", null, null],
@@ -197,6 +210,13 @@ describe("the answers the page refuses", () => {
       { path: null, kind: "new" },
       "the answer to take_start_file is of type object, not a start file or null",
     ],
+    ...[{ diskChange: "moved" }, { diskChange: undefined }, { cursor: "1" }].map(
+      (change): [CommandName, unknown, string] => [
+        "take_start_file",
+        { ...restoredDraft, ...change },
+        "the answer to take_start_file is of type object, not a start file or null",
+      ],
+    ),
   ])("%s answering %j rejects", async (command, answer, reason) => {
     await expect(answered(command, answer)).rejects.toBe(reason);
   });

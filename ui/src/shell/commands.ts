@@ -102,7 +102,8 @@ export type StartFile = { path: string; kind: "file" | "new" | "missing-folder" 
 /**
  * The unsaved changes a window left when it ended without saving, shown again at start: the
  * text (LF line breaks), its path (null while untitled), how its file is written, the cursor's
- * UTF-16 offset and when the draft was written (ms since 1970).
+ * UTF-16 offset, when the draft was written (ms since 1970) and what another program did to its
+ * file since (null when nothing).
  */
 export interface RestoredDraft {
   kind: "draft";
@@ -112,6 +113,7 @@ export interface RestoredDraft {
   lineEnding: LineEnding;
   cursor: number;
   time: number;
+  diskChange: "changed" | "deleted" | null;
 }
 
 /** The arguments of each command, as the parameter list after its name. */
@@ -300,9 +302,10 @@ const startFileKinds = ["file", "new", "missing-folder"] as const satisfies read
 
 /** A restored draft as the host sends it, or undefined when `answer` is none. */
 function restoredDraft(answer: Record<string, unknown>): RestoredDraft | undefined {
-  const { path, text, encoding, lineEnding, cursor, time } = answer;
+  const { path, text, encoding, lineEnding, cursor, time, diskChange } = answer;
   if (
     answer.kind === "draft" &&
+    (diskChange === null || diskChange === "changed" || diskChange === "deleted") &&
     (path === null || typeof path === "string") &&
     typeof text === "string" &&
     isOneOf(encodingNames, encoding) &&
@@ -318,6 +321,7 @@ function restoredDraft(answer: Record<string, unknown>): RestoredDraft | undefin
       lineEnding,
       cursor: cursor as number,
       time: time as number,
+      diskChange,
     };
   }
   return undefined;

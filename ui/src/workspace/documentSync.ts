@@ -60,6 +60,8 @@ export class DocumentSync {
    */
   adopt(opened: number): void {
     const version = this.#setWhole();
+    // The host takes a file's text as saved: a page that counts it unsaved says so next.
+    this.#told = JSON.stringify({ ...this.#readState(), dirty: false });
     callCommand("adopt_document", { document: opened, version, ...this.#format() }).then(
       (outcome) => (outcome === resend ? this.#mend(version) : undefined),
       () => this.#mend(version),

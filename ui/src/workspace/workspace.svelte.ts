@@ -71,6 +71,8 @@ export interface EditorHandle {
   /** The cursor's line and the scroll position, kept across a reload of the file. */
   place?(): EditorPlace;
   restorePlace?(place: EditorPlace): void;
+  /** Puts the cursor at a UTF-16 offset of the text and brings it into view. */
+  placeCursor?(offset: number): void;
 }
 
 /** Where the user is in the text: the cursor's line (1-based) and the scroll offset in pixels. */
@@ -460,8 +462,14 @@ export class Workspace {
     if (!kept || this.#version !== version || this.restoredFrom !== null) return;
     this.#replaceDocument(kept.path, kept.text, { ...kept, mixedLineEnds: false });
     this.isDirty = true;
-    this.#watch(kept.path);
+    // The host watched the file all along, as it was last read or written.
     this.#sync.resume(kept.version);
+    this.#placeCursorSoon(kept.cursor);
+  }
+
+  /** On the next frame, when the new editor view exists, puts its cursor at `offset`. */
+  #placeCursorSoon(offset: number): void {
+    requestAnimationFrame(() => this.editor?.placeCursor?.(offset));
   }
 
   /**
@@ -491,15 +499,20 @@ export class Workspace {
 
   /**
    * A draft left by a window that ended without saving, shown as Open would show its file, then
-   * unsaved; the host keeps it until it is saved. Edits made before it arrived are never replaced.
+   * unsaved, with the cursor where it was; the host keeps it until it is saved. The host watches
+   * its file as it was when the draft was written: a change made since by another program is
+   * met as one made now. Edits made before it arrived are never replaced.
    */
   #showDraft(draft: RestoredDraft, version: number): void {
     if (this.#version !== version) return;
     this.#replaceDocument(draft.path, draft.text, { ...draft, mixedLineEnds: false });
     this.isDirty = true;
     this.#sync.replace(draft.text);
-    this.#watch(draft.path);
     this.restoredFrom = draftTime(draft.time);
+    this.#placeCursorSoon(draft.cursor);
+    if (draft.path !== null && draft.diskChange !== null) {
+      void this.#diskChanges.handle({ path: draft.path, kind: draft.diskChange });
+    }
   }
 
   /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
@@ -573,7 +586,8 @@ export class Workspace {
     if (!restored || this.#version !== version) return;
     this.#replaceDocument(path, restored.text, restored);
     this.isDirty = true;
-    this.#sync.replace(restored.text);
+    // The host holds the copy it just read: it becomes the document without crossing again.
+    this.#sync.adopt(restored.document);
   }
 
   /** Puts `path` on top of the recent list and saves. */

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 
 import { isLanguageModeLoaded } from "../editor/languages";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
+import type { RestoredDraft } from "../shell/commands";
 import { progressDelayMs } from "./progress.svelte";
 import { HostDocumentStandIn } from "./hostDocumentStandIn";
 import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
@@ -15,6 +16,8 @@ const allPanels: PanelAvailability = { settings: true, themeEditor: true, help: 
 class FakeHost {
   files = new Map<string, string>();
   failingReads = new Map<string, string>();
+  /** The copies of earlier content that unfinished saves left, by the path of their file. */
+  leftovers = new Map<string, { path: string; modified: number }>();
   failingWrites = new Map<string, string>();
   /** The encoding each file is in, as the host would find it; UTF-8 for those not named. */
   encodings = new Map<string, string>();
@@ -68,7 +71,14 @@ class FakeHost {
         if (text === undefined) throw new Error("No such file or directory (os error 2)");
         const encoding = (args.encoding as string | undefined) ?? this.encodings.get(path) ?? "UTF-8";
         if (this.invalidIn.has(encoding)) throw new Error(`The file is not valid ${encoding}`);
-        return { text, encoding, ...lineEndsOf(text), document: this.document.hold(text) };
+        const leftover = this.leftovers.get(path);
+        return {
+          text,
+          encoding,
+          ...lineEndsOf(text),
+          document: this.document.hold(text),
+          ...(leftover ? { leftoverBackup: leftover } : {}),
+        };
       }
       case "save_document": {
         const failure = this.failingWrites.get(args.path as string);
@@ -153,10 +163,13 @@ class FakeEditor implements EditorHandle {
   text = "";
   focused = false;
   searches = 0;
+  /** The offsets the cursor was put at, in order. */
+  cursorPlaces: number[] = [];
   getContent = () => this.text;
   focus = () => void (this.focused = true);
   triggerSearch = () => void this.searches++;
   hasFocus = () => this.focused;
+  placeCursor = (offset: number) => void this.cursorPlaces.push(offset);
 }
 
 let host: FakeHost;
@@ -1283,6 +1296,19 @@ describe("the host's copy of the document", () => {
     expect(host.named("replace_document").map((call) => call.args.text)).toEqual([""]);
   });
 
+  it("takes back the earlier content an unfinished save left without its text crossing again, unsaved", async () => {
+    host.files.set("/d/a.txt", "cut sh");
+    host.files.set("/d/.a.txt.backup", "the earlier text");
+    host.leftovers.set("/d/a.txt", { path: "/d/.a.txt.backup", modified: 0 });
+    host.answers.ask.push(true);
+    await started();
+    await workspace.openPath("/d/a.txt");
+    await idle();
+    expect([workspace.content, workspace.isDirty]).toEqual(["the earlier text", true]);
+    expect(copy()).toEqual(["the earlier text", "/d/a.txt", true]);
+    expect(host.named("replace_document")).toEqual([]);
+  });
+
   it("hears of a line end chosen as an unsaved change, though the text stayed", async () => {
     host.files.set("/d/a.txt", "a");
     await started();
@@ -1298,7 +1324,7 @@ describe("the host's copy of the document", () => {
     host.document.answer({ cmd: "describe_document", args: { ...host.document, dirty: true } });
     host.document.answer({
       cmd: "change_document",
-      args: { base: 41, version: 42, changes: [[0, "rescued", "text"]], cursor: 0 },
+      args: { base: 41, version: 42, changes: [[0, "rescued", "text"]], cursor: 9 },
     });
     await started();
     expect([
@@ -1309,12 +1335,26 @@ describe("the host's copy of the document", () => {
       workspace.lineEnding,
     ]).toEqual(["/d/notes.txt", "rescued\ntext", true, "Shift_JIS", "CRLF"]);
     expect(host.lastTitle()).toBe("* notes.txt — korvane");
+    // The cursor goes back where the last edit left it; the host kept watching the file.
+    expect([editor.cursorPlaces, host.named("watch_document")]).toEqual([[9], []]);
     editor.text = workspace.content;
     type("!");
     await settle();
     expect(host.named("change_document").at(-1)?.args).toMatchObject({ base: 42, version: 43 });
     expect(host.document.text.toString()).toBe("rescued\ntext!");
     expect(host.named("replace_document")).toEqual([]);
+  });
+
+  /** A draft of `path` whose file another program changed as `diskChange` said since it was written. */
+  const draftOf = (path: string, diskChange: RestoredDraft["diskChange"]): RestoredDraft => ({
+    kind: "draft",
+    path,
+    text: "draft",
+    encoding: "UTF-8",
+    lineEnding: "LF",
+    cursor: 5,
+    time: 0,
+    diskChange,
   });
 
   it("shows a draft left by an ended window unsaved, in its format, until a save writes its file", async () => {
@@ -1326,6 +1366,7 @@ describe("the host's copy of the document", () => {
       lineEnding: "CRLF",
       cursor: 2,
       time: Date.UTC(2026, 0, 2, 3, 4),
+      diskChange: null,
     };
     await started();
     expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
@@ -1335,7 +1376,9 @@ describe("the host's copy of the document", () => {
     ]);
     expect([workspace.encoding, workspace.lineEnding]).toEqual(["Shift_JIS", "CRLF"]);
     expect(workspace.restoredFrom).toMatch(/\d{1,2}:\d{2}/);
-    expect(host.boxes()).toEqual([]);
+    expect([host.boxes(), editor.cursorPlaces]).toEqual([[], [2]]);
+    // The host watches the draft's file as it was when the draft was written.
+    expect(host.named("watch_document")).toEqual([]);
 
     editor.text = workspace.content;
     await workspace.saveDocument();
@@ -1345,6 +1388,36 @@ describe("the host's copy of the document", () => {
     ]);
     expect(host.files.get("/d/sjis.txt")).toBe("下書き\r\n");
     expect([workspace.isDirty, workspace.restoredFrom, host.document.dirty]).toEqual([false, null, false]);
+  });
+
+  it.each<[string, boolean[], boolean[], string, boolean]>([
+    ["Overwrite writes the draft over the change", [true], [true], "draft", false],
+    ["No to both keeps the change on disk and the draft unsaved", [false, false], [], "theirs", true],
+  ])(
+    "asks about a draft whose file another program changed since: %s",
+    async (_, answers, overwrites, onDisk, dirty) => {
+      host.files.set("/d/a.txt", "theirs");
+      host.startFile = draftOf("/d/a.txt", "changed");
+      host.answers.ask = [...answers];
+      await started();
+      editor.text = workspace.content;
+      await idle();
+      expect(host.boxes()[0]).toBe(
+        "The file has changed on disk since it was opened. Overwrite it with your version?",
+      );
+      expect(host.named("save_document").map((call) => call.args.overwrite)).toEqual(overwrites);
+      expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual([onDisk, dirty]);
+    },
+  );
+
+  it("marks a draft whose file was removed since as deleted", async () => {
+    host.startFile = draftOf("/d/gone.txt", "deleted");
+    await started();
+    expect([workspace.isDirty, workspace.deletedOnDisk, host.lastTitle()]).toEqual([
+      true,
+      true,
+      "* gone.txt (deleted) — korvane",
+    ]);
   });
 
   it("lets the host's copy count as saved when the user quits without saving, so no draft of it outlives the window", async () => {
