@@ -200,6 +200,8 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
        decoded(save_document, identifier{}, open_document_copy{}, watch_holder{}, text{"path"}, whole_number{"version"},
                text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
       {"watch_document", decoded(watch_document, watch_holder{}, optional_text{"path"})},
+      {"read_opened_piece",
+       decoded(read_opened_piece, open_document_copy{}, whole_number{"document"}, whole_number{"index"})},
       {"adopt_document", decoded(adopt_document, open_document_copy{}, whole_number{"document"},
                                  whole_number{"version"}, optional_text{"path"}, text{"encoding"}, text{"lineEnding"})},
       {"replace_document", decoded(replace_document, open_document_copy{}, whole_number{"version"}, text{"text"},

@@ -65,8 +65,9 @@ shell::command_result open_document(std::string_view identifier, host_document& 
   }
   const files::line_end_survey line_ends = files::survey_line_ends(document->text);
   nlohmann::json answer = nlohmann::json::object();
-  answer["document"] = held.hold_opened(document->text);
-  answer["text"] = std::move(document->text);
+  const held_text held_as = held.hold_opened(std::move(document->text));
+  answer["document"] = held_as.number;
+  answer["pieces"] = held_as.pieces;
   answer["encoding"] = files::encoding_name(document->encoding);
   answer["lineEnding"] = files::line_end_name(line_ends.most_frequent);
   answer["mixedLineEnds"] = line_ends.mixed;

@@ -15,9 +15,10 @@ namespace korvane::commands {
 
 /// `open_document`: the text of the regular file at `path`, read as `read_file`
 /// reads it and decoded from `encoding`, or from the encoding its bytes show when
-/// none is given. Answers `{ text, encoding, lineEnding, mixedLineEnds, document }`; the
-/// text has no byte-order mark and keeps the file's line ends. `document` numbers the text,
-/// which `held` holds until the page adopts it, so that it need not cross again. When a
+/// none is given. Answers `{ document, pieces, encoding, lineEnding, mixedLineEnds }`: the
+/// text (no byte-order mark, the file's line ends) stays in `held` under the number
+/// `document`, and the page reads it in `pieces` pieces with `read_opened_piece`, then
+/// adopts it, so that it crosses once and never in one string. When a
 /// save that rewrote the file in place ended with its process before it finished, the
 /// answer also holds `leftoverBackup: { path, modified }`: the copy of the earlier content
 /// that save kept (beside the file or in the cache folder of `identifier`), and when it

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "commands/document_changes.hpp"
+#include "commands/text_pieces.hpp"
 
 namespace korvane::commands {
 
@@ -11,10 +12,28 @@ void host_document::on_change(std::function<void()> hook) {
   hook_ = std::move(hook);
 }
 
-std::int64_t host_document::hold_opened(std::string text) {
+held_text host_document::hold_opened(std::string text) {
+  std::vector<std::size_t> ends = text_piece_ends(text);
   const std::lock_guard lock(mutex_);
   opened_text_ = std::move(text);
-  return ++opened_number_;
+  opened_piece_ends_ = std::move(ends);
+  return {.number = ++opened_number_, .pieces = opened_piece_ends_.size()};
+}
+
+std::expected<std::string, std::string> host_document::opened_piece(std::int64_t opened, std::int64_t index) const {
+  const std::lock_guard lock(mutex_);
+  if (!opened_text_ || opened != opened_number_) {
+    return std::unexpected("the opened file " + std::to_string(opened) +
+                           " is no longer held: another file was read or the document replaced since");
+  }
+  const auto count = opened_piece_ends_.size();
+  if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
+    return std::unexpected("the opened file " + std::to_string(opened) + " has no piece " + std::to_string(index) +
+                           " (it has " + std::to_string(count) + ")");
+  }
+  const auto piece = static_cast<std::size_t>(index);
+  const std::size_t start = piece == 0 ? 0 : opened_piece_ends_[piece - 1];
+  return opened_text_->substr(start, opened_piece_ends_[piece] - start);
 }
 
 bool host_document::adopt(std::int64_t opened, std::int64_t version, document_format format) {
@@ -41,6 +60,7 @@ void host_document::replace(std::int64_t version, std::string_view text, documen
 void host_document::take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty) {
   text_.assign(std::move(units));
   opened_text_.reset();
+  opened_piece_ends_.clear();
   format_ = std::move(format);
   cursor_ = 0;
   dirty_ = dirty;

@@ -4,11 +4,14 @@
 // web process can die and take its text with it; saves are written from this copy, and a
 // page loaded again takes the text back from it.
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +40,13 @@ struct document_snapshot {
   std::int64_t version = 0;
 };
 
+/// A file's text held for the page: the number it is adopted by and how many pieces it
+/// is handed in.
+struct held_text {
+  std::int64_t number = 0;
+  std::size_t pieces = 0;
+};
+
 /// What became of a change batch.
 enum class change_outcome : std::uint8_t {
   applied,
@@ -54,8 +64,13 @@ public:
   void on_change(std::function<void()> hook);
 
   /// Holds the text of a file just read (its line ends as in the file) until the page
-  /// adopts it; answers the number the page adopts it by. Only the last one is held.
-  std::int64_t hold_opened(std::string text);
+  /// adopts it; answers the number the page reads and adopts it by, and how many pieces
+  /// it is read in (`text_pieces.hpp`). Only the last one is held.
+  held_text hold_opened(std::string text);
+  /// Piece `index` of the held text `opened`; fails with a text when that text is no
+  /// longer held (another file was read since, or the document was replaced) or has no
+  /// such piece.
+  [[nodiscard]] std::expected<std::string, std::string> opened_piece(std::int64_t opened, std::int64_t index) const;
   /// The held text `opened` becomes the document, clean, at `version`. False when that
   /// text is no longer held (another file was read since): the page sends the text.
   bool adopt(std::int64_t opened, std::int64_t version, document_format format);
@@ -89,6 +104,8 @@ private:
   bool dirty_ = false;
   std::int64_t version_ = 0;
   std::optional<std::string> opened_text_;
+  /// Where each piece of the held text ends.
+  std::vector<std::size_t> opened_piece_ends_;
   std::int64_t opened_number_ = 0;
   std::function<void()> hook_;
 };

@@ -29,6 +29,14 @@ nlohmann::json resend_answer() {
   return {{"resend", true}};
 }
 
+shell::command_result read_opened_piece(const host_document& document, std::int64_t opened, std::int64_t index) {
+  auto piece = document.opened_piece(opened, index);
+  if (!piece) {
+    return std::unexpected(std::move(piece.error()));
+  }
+  return nlohmann::json(std::move(*piece));
+}
+
 shell::command_result adopt_document(host_document& document, std::int64_t opened, std::int64_t version,
                                      std::optional<std::string> path, std::string encoding, std::string line_ending) {
   auto format = named_format(std::move(path), std::move(encoding), std::move(line_ending));

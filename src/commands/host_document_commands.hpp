@@ -18,6 +18,12 @@ namespace korvane::commands {
 /// The answer that asks the page for the whole text: `{ "resend": true }`.
 [[nodiscard]] nlohmann::json resend_answer();
 
+/// `read_opened_piece`: piece `index` of the text `open_document` read under number
+/// `opened`, as text; the pieces joined in order are that text. Fails with a text when that
+/// text is no longer held or has no such piece.
+[[nodiscard]] shell::command_result read_opened_piece(const host_document& document, std::int64_t opened,
+                                                      std::int64_t index);
+
 /// `adopt_document`: the file read by `open_document` under number `opened` becomes the
 /// document at `version`, clean. Answers null, or the resend answer when that text is no
 /// longer held. Fails on an unknown encoding or line end.

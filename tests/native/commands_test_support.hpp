@@ -239,6 +239,18 @@ protected:
     return std::move(*answer);
   }
 
+  /// The text an `open_document` answer holds for the page, read piece by piece as the
+  /// page reads it and joined.
+  std::string opened_text(const nlohmann::json& opened) {
+    std::string text;
+    for (std::int64_t index = 0; index < opened.at("pieces").get<std::int64_t>(); ++index) {
+      const auto piece = run("read_opened_piece", {{"document", opened.at("document")}, {"index", index}});
+      EXPECT_TRUE(piece.has_value()) << piece.error();
+      text += piece.value_or("").get<std::string>();
+    }
+    return text;
+  }
+
   /// Gives the host `text` as the editor's whole text at a new version, then saves that
   /// version to `path`; `arguments` holds `save_document`'s others (encoding, line end, …).
   shell::command_result save_text(const std::filesystem::path& path, const std::string& text,

@@ -112,10 +112,10 @@ TEST_F(document_commands, each_sample_file_opens_and_saves_back_to_its_own_bytes
     EXPECT_EQ((*opened)["encoding"], sample.encoding);
     EXPECT_EQ((*opened)["lineEnding"], sample.line_ending);
     EXPECT_EQ((*opened)["mixedLineEnds"], false);
-    EXPECT_EQ((*opened)["text"], sample.text);
+    EXPECT_EQ(opened_text(*opened), sample.text);
 
-    const auto written = save(saved, as_editor_text((*opened)["text"].get<std::string>()),
-                              (*opened)["encoding"].get<std::string>(), (*opened)["lineEnding"].get<std::string>());
+    const auto written = save(saved, as_editor_text(opened_text(*opened)), (*opened)["encoding"].get<std::string>(),
+                              (*opened)["lineEnding"].get<std::string>());
     ASSERT_TRUE(written.has_value()) << written.error();
     EXPECT_EQ(*written, nullptr);
     EXPECT_EQ(file_bytes(saved), sample.bytes);
@@ -169,7 +169,7 @@ TEST_F(document_commands, a_given_encoding_decides_without_detection) {
   put_file(path, "caf\xC3\xA9\n");
   const auto as_windows_1252 = open(path, "Windows-1252");
   ASSERT_TRUE(as_windows_1252.has_value()) << as_windows_1252.error();
-  EXPECT_EQ((*as_windows_1252)["text"], "cafÃ©\n");
+  EXPECT_EQ(opened_text(*as_windows_1252), "cafÃ©\n");
   EXPECT_EQ((*as_windows_1252)["encoding"], "Windows-1252");
 
   const struct {
@@ -213,7 +213,7 @@ TEST_F(document_commands, the_most_frequent_line_end_wins_and_a_mix_is_reported)
     put_file(root() / "doc.txt", sample.text);
     const auto answer = open(root() / "doc.txt");
     ASSERT_TRUE(answer.has_value()) << answer.error();
-    EXPECT_EQ((*answer)["text"], sample.text);
+    EXPECT_EQ(opened_text(*answer), sample.text);
     EXPECT_EQ((*answer)["lineEnding"], sample.line_ending);
     EXPECT_EQ((*answer)["mixedLineEnds"], sample.mixed);
   }
@@ -301,7 +301,7 @@ TEST_F(document_commands, every_encoding_of_the_list_saves_what_it_opens) {
       ASSERT_EQ(save(path, content, encoding, line_ending), korvane::shell::command_result(nullptr));
       const auto opened = open(path, encoding);
       ASSERT_TRUE(opened.has_value()) << opened.error();
-      EXPECT_EQ(as_editor_text((*opened)["text"].get<std::string>()), content);
+      EXPECT_EQ(as_editor_text(opened_text(*opened)), content);
       EXPECT_EQ((*opened)["lineEnding"], line_ending);
     }
   }

@@ -7,6 +7,7 @@
 
 #include "commands/document_changes.hpp"
 #include "commands/host_document.hpp"
+#include "commands/text_pieces.hpp"
 #include "commands_test_support.hpp"
 
 namespace {
@@ -135,6 +136,58 @@ TEST_F(host_document, a_batch_for_another_version_asks_for_the_whole_text_and_ch
   ASSERT_EQ(change(3, 4, json::parse(R"([4, [0, "!"]])")), nullptr);
   EXPECT_EQ(save(target, 4), nullptr);
   EXPECT_EQ(file_bytes(target), "base!");
+}
+
+TEST_F(host_document, an_opened_file_is_read_in_pieces_that_join_to_its_text) {
+  const fs::path path = root() / "big.txt";
+  std::string text;
+  for (int line = 0; text.size() < 2 * korvane::commands::text_piece_bytes + 100; ++line) {
+    text += "line " + std::to_string(line) + " \u65e5\u672c\U0001F600\r\n";
+  }
+  korvane::testing_support::put_file(path, text);
+  const json opened = answer("open_document", {{"path", path.string()}});
+  EXPECT_FALSE(opened.contains("text")) << "the text never crosses in one string";
+  EXPECT_EQ(opened["pieces"], 3);
+  EXPECT_TRUE(opened_text(opened) == text);
+  EXPECT_EQ(opened["lineEnding"], "CRLF");
+}
+
+TEST_F(host_document, a_piece_of_a_text_no_longer_held_or_past_its_end_is_refused_with_a_reason) {
+  const fs::path path = root() / "doc.txt";
+  korvane::testing_support::put_file(path, "one\ntwo\n");
+  const auto piece = [&](const json& document, std::int64_t index) {
+    return run("read_opened_piece", {{"document", document}, {"index", index}});
+  };
+  const json first = answer("open_document", {{"path", path.string()}});
+  ASSERT_EQ(first["pieces"], 1);
+  EXPECT_EQ(piece(first["document"], 0), korvane::shell::command_result("one\ntwo\n"));
+  const auto number = first["document"].get<std::int64_t>();
+  const struct {
+    const char* name;
+    std::int64_t document;
+    std::int64_t index;
+    std::string error;
+  } cases[] = {
+      {"an_index_past_the_last_piece", number, 1,
+       "the opened file " + std::to_string(number) + " has no piece 1 (it has 1)"},
+      {"a_negative_index", number, -1, "the opened file " + std::to_string(number) + " has no piece -1 (it has 1)"},
+      {"a_number_never_given", number + 5, 0,
+       "the opened file " + std::to_string(number + 5) +
+           " is no longer held: another file was read or the document replaced since"},
+  };
+  for (const auto& refused : cases) {
+    SCOPED_TRACE(refused.name);
+    EXPECT_EQ(piece(refused.document, refused.index), std::unexpected(refused.error));
+  }
+
+  const auto stale = [](const json& document) {
+    return std::unexpected("the opened file " + document.dump() +
+                           " is no longer held: another file was read or the document replaced since");
+  };
+  const json second = answer("open_document", {{"path", path.string()}});
+  EXPECT_EQ(piece(first["document"], 0), stale(first["document"])) << "another file read";
+  ASSERT_EQ(replace(1, "new"), nullptr);
+  EXPECT_EQ(piece(second["document"], 0), stale(second["document"])) << "the document replaced (New)";
 }
 
 TEST_F(host_document, an_opened_file_is_adopted_without_its_text_crossing_again_until_another_is_read) {

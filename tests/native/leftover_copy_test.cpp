@@ -73,7 +73,7 @@ TEST_F(leftover_copy, the_copy_a_killed_save_left_beside_the_file_is_named_with_
   const fs::path copy = leave_copy_beside(ended_process(), "the first line\nthe second line\n");
   set_modified(copy, copy_time_ms);
   const json answer = opened();
-  EXPECT_EQ(answer["text"], "the first li");
+  EXPECT_EQ(opened_text(answer), "the first li");
   EXPECT_EQ(answer["leftoverBackup"], json({{"path", copy.string()}, {"modified", copy_time_ms}}));
 }
 

@@ -1,7 +1,7 @@
 import { history, defaultKeymap, historyKeymap } from "@codemirror/commands";
 import { bracketMatching, defaultHighlightStyle, indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { search, searchKeymap } from "@codemirror/search";
-import { EditorState, type Extension } from "@codemirror/state";
+import { EditorState, type Extension, type Text } from "@codemirror/state";
 import {
   drawSelection,
   EditorView,
@@ -88,11 +88,11 @@ export function editorExtensions(settings: EditorSettings, callbacks: ChangeCall
 }
 
 /**
- * A fresh editor state holding `text` (CR LF, lone CR and LF all read as one break; the text is
- * handed out with LF), the facilities for `settings` and the caller's `additions` after them.
+ * A fresh editor state holding `text` (a string's CR LF, lone CR and LF all read as one break; the
+ * text is handed out with LF), the facilities for `settings` and the caller's `additions` after them.
  */
 export function createEditorState(
-  text: string,
+  text: string | Text,
   settings: EditorSettings,
   callbacks: ChangeCallbacks,
   additions: Extension = [],

@@ -19,6 +19,8 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
       return callCommand(command, { path: "/a.txt", content: "x" });
     case "open_document":
       return callCommand(command, { path: "/a.txt" });
+    case "read_opened_piece":
+      return callCommand(command, { document: 4, index: 0 });
     case "save_document":
       return callCommand(command, { path: "/a.txt", version: 3, encoding: "Shift_JIS", lineEnding: "CRLF" });
     case "change_document":
@@ -56,19 +58,26 @@ describe("the answers the page takes", () => {
     [
       "open_document",
       {
-        text: "a\r\nb\n",
+        pieces: 3,
         encoding: "Shift_JIS",
         lineEnding: "CRLF",
         mixedLineEnds: true,
         document: 4,
         extra: 1,
       },
-      { text: "a\r\nb\n", encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, document: 4 },
+      { pieces: 3, encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: true, document: 4 },
     ],
+    // An empty file has no pieces.
+    [
+      "open_document",
+      { pieces: 0, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 2 },
+      { pieces: 0, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 2 },
+    ],
+    ["read_opened_piece", "line 1\r\nline 2\r", "line 1\r\nline 2\r"],
     [
       "open_document",
       {
-        text: "cut",
+        pieces: 1,
         encoding: "UTF-8",
         lineEnding: "LF",
         mixedLineEnds: false,
@@ -76,7 +85,7 @@ describe("the answers the page takes", () => {
         leftoverBackup: { path: "/d/.a.txt.korvane-9-0.backup", modified: 1767323045678 },
       },
       {
-        text: "cut",
+        pieces: 1,
         encoding: "UTF-8",
         lineEnding: "LF",
         mixedLineEnds: false,
@@ -88,14 +97,14 @@ describe("the answers the page takes", () => {
     [
       "open_document",
       {
-        text: "a",
+        pieces: 1,
         encoding: "UTF-8",
         lineEnding: "LF",
         mixedLineEnds: false,
         document: 5,
         leftoverBackup: { path: 3 },
       },
-      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 5 },
+      { pieces: 1, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 5 },
     ],
     ["save_document", null, null],
     ["save_document", { resend: true }, "resend"],
@@ -144,17 +153,23 @@ describe("the answers the page refuses", () => {
     ["read_file", 5, "the answer to read_file is of type number, not text"],
     ["read_file", null, "the answer to read_file is null, not text"],
     ...[
-      { text: "a", encoding: "Latin-9", lineEnding: "LF", mixedLineEnds: false, document: 1 },
-      { text: "a", encoding: "UTF-8", lineEnding: "\n", mixedLineEnds: false, document: 1 },
-      { text: "a", encoding: "UTF-8", lineEnding: "LF", document: 1 },
+      { pieces: 1, encoding: "Latin-9", lineEnding: "LF", mixedLineEnds: false, document: 1 },
+      { pieces: 1, encoding: "UTF-8", lineEnding: "\n", mixedLineEnds: false, document: 1 },
+      { pieces: 1, encoding: "UTF-8", lineEnding: "LF", document: 1 },
       { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 1 },
-      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: "1" },
+      { pieces: 1, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: "1" },
+      { pieces: -1, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 1 },
+      { pieces: 1.5, encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 1 },
+      // A whole text is no longer taken in place of its pieces.
+      { text: "a", encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false, document: 1 },
     ].map((answer): [CommandName, unknown, string] => [
       "open_document",
       answer,
       "the answer to open_document is of type object, not an opened document",
     ]),
     ["open_document", "text", "the answer to open_document is of type string, not an opened document"],
+    ["read_opened_piece", ["a"], "the answer to read_opened_piece is an array, not text"],
+    ["read_opened_piece", null, "the answer to read_opened_piece is null, not text"],
     ...[
       { unencodable: { character: "é", line: 1 } },
       { unencodable: null },

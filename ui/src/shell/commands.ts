@@ -48,9 +48,11 @@ export interface LeftoverBackup {
   modified: number;
 }
 
-/** A file read as a document: its text (line ends as in the file), its encoding and its line ends. */
+/**
+ * A file read as a document: its encoding and its line ends, and the number and count of pieces
+ * its text (line ends as in the file) is read in with `read_opened_piece`.
+ */
 export interface OpenedDocument {
-  text: string;
   encoding: EncodingName;
   /** The most frequent line end of the file; LF when it has none. */
   lineEnding: LineEnding;
@@ -60,6 +62,8 @@ export interface OpenedDocument {
   leftoverBackup?: LeftoverBackup;
   /** The number the host holds the text by until the page adopts it (`adopt_document`). */
   document: number;
+  /** How many pieces the text is read in; none for an empty file. */
+  pieces: number;
 }
 
 /** Where the document is kept and how, as the host's copy records it. */
@@ -138,6 +142,11 @@ type CommandParameters = {
   ];
   /** The document's file to watch for changes by other programs; null while untitled. */
   watch_document: [args: { path: string | null }];
+  /**
+   * Piece `index` of the text `open_document` numbered `document`: about a mebibyte, ending after a
+   * line break unless one line is longer; the pieces in order are the whole text.
+   */
+  read_opened_piece: [args: { document: number; index: number }];
   /** The text `open_document` numbered `document` becomes the host's copy at `version`. */
   adopt_document: [
     args: {
@@ -240,20 +249,21 @@ function leftoverBackup(value: unknown): { leftoverBackup?: LeftoverBackup } {
 
 const openedDocument: AnswerCheck<OpenedDocument> = (answer, command) => {
   if (isRecord(answer)) {
-    const { text, encoding, lineEnding, mixedLineEnds, document } = answer;
+    const { encoding, lineEnding, mixedLineEnds, document, pieces } = answer;
     if (
-      typeof text === "string" &&
       isOneOf(encodingNames, encoding) &&
       isOneOf(lineEndings, lineEnding) &&
       typeof mixedLineEnds === "boolean" &&
-      Number.isInteger(document)
+      Number.isInteger(document) &&
+      Number.isInteger(pieces) &&
+      (pieces as number) >= 0
     ) {
       return {
-        text,
         encoding,
         lineEnding,
         mixedLineEnds,
         document: document as number,
+        pieces: pieces as number,
         ...leftoverBackup(answer.leftoverBackup),
       };
     }
@@ -342,6 +352,7 @@ const answerChecks = {
   read_file: text,
   write_file: done,
   open_document: openedDocument,
+  read_opened_piece: text,
   save_document: saveOutcome,
   watch_document: done,
   get_settings: storedSettings,

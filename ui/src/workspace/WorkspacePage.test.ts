@@ -31,11 +31,10 @@ beforeEach(() => {
         if (text === undefined) return Promise.reject(new Error("No such file"));
         const lineEnding = text.includes("\r\n") ? "CRLF" : "LF";
         return {
-          text,
           encoding: "UTF-8",
           lineEnding,
           mixedLineEnds: false,
-          document: hostDocument.hold(text),
+          ...hostDocument.hold(text),
         };
       }
       case "save_document": {

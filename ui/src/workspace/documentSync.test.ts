@@ -87,7 +87,7 @@ describe("the host's copy of the document", () => {
   });
 
   it("adopts a file the host read without the text crossing again, and sends it when the host let it go", async () => {
-    const opened = host.hold("a\r\nb");
+    const opened = host.hold("a\r\nb").document;
     page.text = Text.of(["a", "b"]);
     page.state = { path: "/d/a.txt", encoding: "Shift_JIS", lineEnding: "CRLF", dirty: false };
     page.sync.adopt(opened);

@@ -18,14 +18,17 @@ export class HostDocumentStandIn {
   cursor = 0;
   /** How many of the next change batches are lost on the way. */
   losing = 0;
-  #opened = new Map<number, string>();
+  /** The most UTF-16 units a piece of a held text holds: few, so that texts cross in several pieces. */
+  pieceLength = 4;
+  #opened = new Map<number, string[]>();
   #opens = 0;
 
-  /** Holds a file's text as `open_document` does; answers its number. */
-  hold(text: string): number {
+  /** Holds a file's text as `open_document` does; answers its number and how many pieces it is read in. */
+  hold(text: string): { document: number; pieces: number } {
     this.#opened.clear();
-    this.#opened.set(++this.#opens, text);
-    return this.#opens;
+    const pieces = piecesOf(text, this.pieceLength);
+    this.#opened.set(++this.#opens, pieces);
+    return { document: this.#opens, pieces: pieces.length };
   }
 
   /** The text at `version` (LF breaks), or null when the copy holds another version. */
@@ -43,11 +46,22 @@ export class HostDocumentStandIn {
   answer(call: BridgeCall): unknown {
     const args = call.args;
     switch (call.cmd) {
+      case "read_opened_piece": {
+        const pieces = this.#opened.get(args.document as number);
+        const opened = `the opened file ${String(args.document)}`;
+        if (!pieces) {
+          throw new Error(
+            `${opened} is no longer held: another file was read or the document replaced since`,
+          );
+        }
+        const piece = pieces[args.index as number];
+        if (piece === undefined) throw new Error(`${opened} has no piece ${String(args.index)}`);
+        return piece;
+      }
       case "adopt_document": {
-        const text = this.#opened.get(args.document as number);
-        if (text === undefined) return resendAnswer;
-        this.#opened.clear();
-        this.#whole(args, text, false);
+        const pieces = this.#opened.get(args.document as number);
+        if (pieces === undefined) return resendAnswer;
+        this.#whole(args, pieces.join(""), false);
         return null;
       }
       case "replace_document":
@@ -90,6 +104,7 @@ export class HostDocumentStandIn {
   }
 
   #whole(args: Record<string, unknown>, text: string, dirty: boolean): void {
+    this.#opened.clear();
     this.text = Text.of(text.split(/\r\n?|\n/));
     this.version = args.version as number;
     this.cursor = 0;
@@ -102,4 +117,21 @@ export class HostDocumentStandIn {
     this.lineEnding = args.lineEnding as string;
     this.dirty = dirty;
   }
+}
+
+/**
+ * `text` in pieces of about `length` units, as the host cuts it: never between the CR and the LF
+ * of a pair, nor between the two halves of a surrogate pair (such a piece takes one unit more).
+ */
+function piecesOf(text: string, length: number): string[] {
+  const pieces: string[] = [];
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(start + length, text.length);
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && ((last === 0x0d && text[end] === "\n") || (last >= 0xd800 && last <= 0xdbff)))
+      end++;
+    pieces.push(text.slice(start, end));
+    start = end;
+  }
+  return pieces;
 }

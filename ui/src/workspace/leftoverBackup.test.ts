@@ -11,7 +11,12 @@ function hostAnswering(yes: boolean, copy: string | Error): BridgeCall[] {
     if (call.cmd === "shell:dialog.ask") return yes;
     if (call.cmd === "open_document") {
       if (copy instanceof Error) throw copy;
-      return { text: copy, encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: false, document: 7 };
+      return { encoding: "Shift_JIS", lineEnding: "CRLF", mixedLineEnds: false, document: 7, pieces: 2 };
+    }
+    if (call.cmd === "read_opened_piece" && typeof copy === "string" && call.args.document === 7) {
+      // The copy in two pieces, the second starting at its second line.
+      const cut = copy.indexOf("\n") + 1;
+      return call.args.index === 0 ? copy.slice(0, cut) : copy.slice(cut);
     }
     return null;
   });
@@ -37,11 +42,13 @@ describe("the earlier content an unfinished save left", () => {
 
   it("comes back on Yes as the copy reads, in the copy's own encoding", async () => {
     const calls = hostAnswering(true, "the whole\r\nold text");
-    await expect(offerLeftoverBackup(backup, "en")).resolves.toEqual({
-      text: "the whole\r\nold text",
+    const restored = await offerLeftoverBackup(backup, "en");
+    expect(restored && { ...restored, text: restored.text.toString() }).toEqual({
+      text: "the whole\nold text",
       encoding: "Shift_JIS",
       lineEnding: "CRLF",
       mixedLineEnds: false,
+      // The number the host holds the copy by, which the document adopts.
       document: 7,
     });
     expect(named(calls, "open_document").map((call) => call.args)).toEqual([{ path: backup.path }]);

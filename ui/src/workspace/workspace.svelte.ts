@@ -2,7 +2,7 @@
 // panels show, and the window's close and drop handling. Components only show this state and
 // call its actions.
 
-import type { ChangeSet } from "@codemirror/state";
+import { Text, type ChangeSet } from "@codemirror/state";
 import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
@@ -54,6 +54,7 @@ import { DelayedProgress } from "./progress.svelte";
 import { draftTime } from "./draftRestore";
 import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
+import { readOpenedText } from "./openedText";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { StatusNotice } from "./statusNotice.svelte";
 import { DocumentSync } from "./documentSync";
@@ -106,11 +107,11 @@ export class Workspace {
   /** Path of the open file; null while untitled. */
   filePath: string | null = $state(null);
   /**
-   * The text a new editor view starts with: empty after New, the file's text after Open. Edits
-   * do not come back here, since building the whole text per keystroke grows with the document;
-   * the text to save is read from the view.
+   * The text a new editor view starts with (LF-only lines): empty after New, the file's text after
+   * Open. Edits do not come back here, since building the whole text per keystroke grows with the
+   * document; the text to save is read from the view.
    */
-  content: string = $state.raw("");
+  content: Text = $state.raw(Text.empty);
   /** Set by every edit; cleared by New, by a successful Open and by a write of the current text. */
   isDirty = $state(false);
   /** The encoding the document was read in and is saved in. */
@@ -157,7 +158,7 @@ export class Workspace {
   #version = 0;
   /** The host's copy of the document, kept current from the editor's changes. */
   readonly #sync = new DocumentSync(
-    () => (this.editor ? this.editor.getContent() : this.content),
+    () => (this.editor ? this.editor.getContent() : this.content.toString()),
     () => ({
       path: this.filePath,
       encoding: this.encoding,
@@ -180,6 +181,8 @@ export class Workspace {
     text: (key) => this.#text(key),
   });
   #closeQuestionOpen = false;
+  /** Bumped by every open: a file still arriving when another open begins is dropped. */
+  #opens = 0;
   /** The dirty flag and version when an input method's composition began. */
   #beforeComposition = { isDirty: false, version: 0 };
 
@@ -398,10 +401,15 @@ export class Workspace {
     }
   }
 
-  #replaceDocument(path: string | null, text: string, format: DocumentFormat = newDocumentFormat): void {
+  #replaceDocument(
+    path: string | null,
+    text: string | Text,
+    format: DocumentFormat = newDocumentFormat,
+  ): void {
+    const lines = typeof text === "string" ? Text.of(text.split(/\r\n?|\n/)) : text;
     this.#version++;
     this.filePath = path;
-    this.content = text;
+    this.content = lines;
     this.isDirty = false;
     this.encoding = format.encoding;
     this.lineEnding = format.lineEnding;
@@ -411,7 +419,7 @@ export class Workspace {
     this.restoredFrom = null;
     // The new view reports nothing until the user moves or types: the status bar starts from its
     // cursor at the start and its length, which counts a CR LF pair as one line break.
-    this.handleCursor(1, 1, text.length - countCrLf(text));
+    this.handleCursor(1, 1, lines.length);
     this.editorKey++;
     // On the next frame the new editor view exists.
     requestAnimationFrame(() => this.editor?.focus());
@@ -551,26 +559,39 @@ export class Workspace {
     await this.#open(path, encoding);
   }
 
-  /** Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds. */
+  /**
+   * Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds. The
+   * text comes in pieces, the window answering between them; a document replaced meanwhile (New,
+   * another open) drops what is still to come, silently.
+   */
   async #open(path: string, encoding?: EncodingName): Promise<void> {
     const version = this.#version;
+    const editorKey = this.editorKey;
+    const open = ++this.#opens;
+    const dropped = () => this.editorKey !== editorKey || this.#opens !== open;
     const done = this.progress.begin("opening");
     // The syntax mode loads while the file is read, so the view is built once, in its mode.
     const mode = loadLanguageMode(languageFromPath(path)).catch(() => undefined);
     let opened: OpenedDocument;
+    let text: Text | null;
     try {
       opened = await callCommand("open_document", encoding ? { path, encoding } : { path });
+      text = dropped() ? null : await readOpenedText(opened, dropped);
       await mode;
     } catch (error) {
       done();
-      message(this.#text("dialog.openError", { error: String(error) }));
+      if (!dropped()) message(this.#text("dialog.openError", { error: String(error) }));
+      return;
+    }
+    if (text === null || dropped()) {
+      done();
       return;
     }
     if (this.#version !== version) {
       done();
       if (!(await this.confirmDiscard())) return;
     }
-    this.#replaceDocument(path, opened.text, opened);
+    this.#replaceDocument(path, text, opened);
     this.#sync.adopt(opened.document);
     this.#watch(path);
     // The new view is built from the text before the next frame, which shows it without the progress.
@@ -889,11 +910,4 @@ function showPage(): void {
   // The theme and the editor view follow the settings through effects, which must run first.
   flushSync();
   document.documentElement.removeAttribute("data-starting");
-}
-
-/** How many CR LF pairs `text` holds; indexOf keeps this cheap on a document of many megabytes. */
-function countCrLf(text: string): number {
-  let count = 0;
-  for (let at = text.indexOf("\r\n"); at !== -1; at = text.indexOf("\r\n", at + 2)) count++;
-  return count;
 }

@@ -19,6 +19,8 @@ class FakeHost {
   /** The copies of earlier content that unfinished saves left, by the path of their file. */
   leftovers = new Map<string, { path: string; modified: number }>();
   failingWrites = new Map<string, string>();
+  /** A piece of an opened text that fails to come, by its index, with the error text. */
+  failingPiece: { index: number; error: string } | null = null;
   /** The encoding each file is in, as the host would find it; UTF-8 for those not named. */
   encodings = new Map<string, string>();
   /** Encodings no file here is valid in. */
@@ -37,7 +39,7 @@ class FakeHost {
   /** The file named on the command line, as the host hands it over. */
   startFile: unknown = null;
   /** Calls held back until the test lets them go, by command name. */
-  held = new Map<string, () => void>();
+  held = new Map<string, (() => void)[]>();
   calls: BridgeCall[];
 
   constructor() {
@@ -45,11 +47,11 @@ class FakeHost {
   }
 
   hold(command: string): void {
-    this.held.set(command, () => undefined);
+    this.held.set(command, []);
   }
 
   release(command: string): void {
-    this.held.get(command)?.();
+    for (const resume of this.held.get(command) ?? []) resume();
     this.held.delete(command);
   }
 
@@ -57,7 +59,8 @@ class FakeHost {
     // The host runs calls in order: a save writes the copy as it was when the save came, however
     // long its answer is held.
     const copy = call.cmd === "save_document" ? this.document.textOf(call.args.version) : null;
-    if (this.held.has(call.cmd)) await new Promise<void>((resolve) => this.held.set(call.cmd, resolve));
+    const held = this.held.get(call.cmd);
+    if (held) await new Promise<void>((resolve) => held.push(resolve));
     const args = call.args;
     switch (call.cmd) {
       case "get_settings":
@@ -73,12 +76,16 @@ class FakeHost {
         if (this.invalidIn.has(encoding)) throw new Error(`The file is not valid ${encoding}`);
         const leftover = this.leftovers.get(path);
         return {
-          text,
           encoding,
           ...lineEndsOf(text),
-          document: this.document.hold(text),
+          ...this.document.hold(text),
           ...(leftover ? { leftoverBackup: leftover } : {}),
         };
+      }
+      case "read_opened_piece": {
+        const failing = this.failingPiece;
+        if (failing && failing.index === args.index) throw new Error(failing.error);
+        return this.document.answer(call);
       }
       case "save_document": {
         const failure = this.failingWrites.get(args.path as string);
@@ -333,7 +340,7 @@ describe("the file named on the command line", () => {
     await idle();
     host.release("open_document");
     await idle();
-    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
       "/d/notes.txt",
       "hello",
       false,
@@ -347,7 +354,11 @@ describe("the file named on the command line", () => {
   it("that does not exist yet is an empty clean document with its name, which Ctrl+S writes without a dialog", async () => {
     host.startFile = { path: "/d/new.md", kind: "new" };
     await started();
-    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual(["/d/new.md", "", false]);
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
+      "/d/new.md",
+      "",
+      false,
+    ]);
     expect(host.lastTitle()).toBe("new.md — korvane");
     expect(workspace.languageId).toBe("markdown");
     expect(host.named("open_document")).toEqual([]);
@@ -448,12 +459,12 @@ describe("New", () => {
     editor.focused = false;
     await workspace.newDocument();
     await idle();
-    expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
-      null,
-      "",
-      false,
-      2,
-    ]);
+    expect([
+      workspace.filePath,
+      workspace.content.toString(),
+      workspace.isDirty,
+      workspace.editorKey,
+    ]).toEqual([null, "", false, 2]);
     expect(host.lastTitle()).toBe("Untitled — korvane");
     expect(workspace.settings.recentFiles).toEqual(["/n/notes.txt"]);
     expect(editor.focused).toBe(true);
@@ -509,12 +520,12 @@ describe("Open", () => {
     });
     // The Markdown mode's code loads while the file is read.
     await vi.waitFor(() => expect(workspace.editorKey).toBe(1));
-    expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
-      "/docs/a.md",
-      "# A",
-      false,
-      1,
-    ]);
+    expect([
+      workspace.filePath,
+      workspace.content.toString(),
+      workspace.isDirty,
+      workspace.editorKey,
+    ]).toEqual(["/docs/a.md", "# A", false, 1]);
     expect(workspace.languageId).toBe("markdown");
     expect(workspace.settings.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
     expect(host.savedRecords().at(-1)?.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
@@ -566,6 +577,98 @@ describe("Open", () => {
     await idle();
     expect(host.named("open_document")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
     expect(host.lastTitle()).toBe("caf\uEFE9.txt — korvane");
+  });
+});
+
+describe("a file read in pieces", () => {
+  /** Answers once `count` pieces were asked for. */
+  async function piecesAsked(count: number): Promise<void> {
+    await vi.waitFor(() => expect(host.named("read_opened_piece")).toHaveLength(count));
+  }
+
+  it("arrives whole and in order, each line end read as one break, and the host adopts what it read", async () => {
+    const text = "first\r\nsecond 日本\r\n\u{1F600}\u{1F600} third\rlast\n";
+    host.files.set("/d/mixed.txt", text);
+    await started();
+    await workspace.openPath("/d/mixed.txt");
+    await idle();
+    const indices = host.named("read_opened_piece").map((call) => call.args.index);
+    expect(indices.length).toBeGreaterThan(5);
+    expect(indices).toEqual([...indices.keys()]);
+    expect(host.named("read_opened_piece").every((call) => call.args.document === 1)).toBe(true);
+    const lines = "first\nsecond 日本\n\u{1F600}\u{1F600} third\nlast\n";
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
+      "/d/mixed.txt",
+      lines,
+      false,
+    ]);
+    expect([workspace.lineEnding, workspace.mixedLineEnds, workspace.charCount]).toEqual([
+      "CRLF",
+      true,
+      lines.length,
+    ]);
+    expect(host.named("adopt_document").map((call) => call.args.document)).toEqual([1]);
+    expect(host.document.text.toString()).toBe(lines);
+  });
+
+  it("of an empty file asks for no piece and gives an empty document", async () => {
+    host.files.set("/d/empty.txt", "");
+    await started();
+    await workspace.openPath("/d/empty.txt");
+    expect(host.named("read_opened_piece")).toEqual([]);
+    expect([workspace.filePath, workspace.content.toString(), workspace.editorKey]).toEqual([
+      "/d/empty.txt",
+      "",
+      1,
+    ]);
+  });
+
+  it.each([
+    ["a New", () => workspace.newDocument(), [null, ""]],
+    ["another open", () => workspace.openPath("/d/small.txt"), ["/d/small.txt", "small"]],
+  ])("is dropped by %s while its pieces arrive, without a message", async (_, replace, expected) => {
+    host.files.set("/d/big.txt", "a text of several pieces\nthat never arrives whole");
+    host.files.set("/d/small.txt", "small");
+    await started();
+    host.hold("read_opened_piece");
+    const opening = workspace.openPath("/d/big.txt");
+    await piecesAsked(1);
+    const replacing = replace();
+    await settle();
+    host.release("read_opened_piece");
+    await Promise.all([opening, replacing]);
+    await idle();
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
+      ...expected,
+      false,
+    ]);
+    const bigPieces = host.named("read_opened_piece").filter((call) => call.args.document === 1);
+    expect(bigPieces.length).toBeLessThanOrEqual(2);
+    expect(host.named("adopt_document").map((call) => call.args.document)).not.toContain(1);
+    expect(host.boxes()).toEqual([]);
+    expect(workspace.progress.current).toBeNull();
+    expect(workspace.settings.recentFiles).not.toContain("/d/big.txt");
+  });
+
+  it("that fails shows the open error, and the document stays as it was", async () => {
+    host.files.set("/d/a.txt", "the first document");
+    host.files.set("/d/b.txt", "a second text in several pieces");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    await idle();
+    host.failingPiece = { index: 2, error: "the opened file 2 is no longer held" };
+    await workspace.openPath("/d/b.txt");
+    await idle();
+    expect(host.boxes()).toEqual(["Failed to open file:\nthe opened file 2 is no longer held"]);
+    expect([
+      workspace.filePath,
+      workspace.content.toString(),
+      workspace.isDirty,
+      workspace.editorKey,
+    ]).toEqual(["/d/a.txt", "the first document", false, 1]);
+    expect(host.named("adopt_document").map((call) => call.args.document)).toEqual([1]);
+    expect(host.document.text.toString()).toBe("the first document");
+    expect(workspace.progress.current).toBeNull();
   });
 });
 
@@ -659,7 +762,7 @@ describe("progress of a long open or save", () => {
     await opening;
     flushSync();
     // The text is in place; the progress goes with the frame that shows the new view.
-    expect([workspace.content, workspace.progress.current]).toEqual(["a big text", "opening"]);
+    expect([workspace.content.toString(), workspace.progress.current]).toEqual(["a big text", "opening"]);
     await idle();
     expect(workspace.progress.current).toBeNull();
   });
@@ -952,12 +1055,12 @@ describe("the document's encoding and line end", () => {
     it("reads the file again in that encoding on Yes, as a clean document in a new view", async () => {
       await reopenedEdited(true);
       expect(host.named("open_document").at(-1)?.args).toEqual({ path: "/a.txt", encoding: "ISO-8859-15" });
-      expect([workspace.filePath, workspace.content, workspace.isDirty, workspace.editorKey]).toEqual([
-        "/a.txt",
-        "caf\u00e9",
-        false,
-        2,
-      ]);
+      expect([
+        workspace.filePath,
+        workspace.content.toString(),
+        workspace.isDirty,
+        workspace.editorKey,
+      ]).toEqual(["/a.txt", "caf\u00e9", false, 2]);
       expect(workspace.encoding).toBe("ISO-8859-15");
     });
 
@@ -1304,7 +1407,7 @@ describe("the host's copy of the document", () => {
     await started();
     await workspace.openPath("/d/a.txt");
     await idle();
-    expect([workspace.content, workspace.isDirty]).toEqual(["the earlier text", true]);
+    expect([workspace.content.toString(), workspace.isDirty]).toEqual(["the earlier text", true]);
     expect(copy()).toEqual(["the earlier text", "/d/a.txt", true]);
     expect(host.named("replace_document")).toEqual([]);
   });
@@ -1329,7 +1432,7 @@ describe("the host's copy of the document", () => {
     await started();
     expect([
       workspace.filePath,
-      workspace.content,
+      workspace.content.toString(),
       workspace.isDirty,
       workspace.encoding,
       workspace.lineEnding,
@@ -1337,7 +1440,7 @@ describe("the host's copy of the document", () => {
     expect(host.lastTitle()).toBe("* notes.txt — korvane");
     // The cursor goes back where the last edit left it; the host kept watching the file.
     expect([editor.cursorPlaces, host.named("watch_document")]).toEqual([[9], []]);
-    editor.text = workspace.content;
+    editor.text = workspace.content.toString();
     type("!");
     await settle();
     expect(host.named("change_document").at(-1)?.args).toMatchObject({ base: 42, version: 43 });
@@ -1369,7 +1472,7 @@ describe("the host's copy of the document", () => {
       diskChange: null,
     };
     await started();
-    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
       "/d/sjis.txt",
       "下書き\n",
       true,
@@ -1380,7 +1483,7 @@ describe("the host's copy of the document", () => {
     // The host watches the draft's file as it was when the draft was written.
     expect(host.named("watch_document")).toEqual([]);
 
-    editor.text = workspace.content;
+    editor.text = workspace.content.toString();
     await workspace.saveDocument();
     await idle();
     expect(host.named("save_document").map((call) => call.args)).toEqual([
@@ -1400,7 +1503,7 @@ describe("the host's copy of the document", () => {
       host.startFile = draftOf("/d/a.txt", "changed");
       host.answers.ask = [...answers];
       await started();
-      editor.text = workspace.content;
+      editor.text = workspace.content.toString();
       await idle();
       expect(host.boxes()[0]).toBe(
         "The file has changed on disk since it was opened. Overwrite it with your version?",
@@ -1442,7 +1545,7 @@ describe("the host's copy of the document", () => {
     Object.assign(host.document, { path: "/d/saved.txt" });
     host.recoverAnswer = answer;
     await started();
-    expect([workspace.filePath, workspace.content, workspace.isDirty]).toEqual([null, "", false]);
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([null, "", false]);
   });
 
   it("never replaces text typed before the host's copy arrived", async () => {
@@ -1459,7 +1562,7 @@ describe("the host's copy of the document", () => {
     type("typed first");
     host.release("recover_document");
     await idle();
-    expect([workspace.content, editor.text, workspace.isDirty]).toEqual(["", "typed first", true]);
+    expect([workspace.content.toString(), editor.text, workspace.isDirty]).toEqual(["", "typed first", true]);
   });
 });
 
@@ -1513,7 +1616,11 @@ describe("the document's file changed by another program", () => {
     emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
     await idle();
     expect(host.named("open_document").at(-1)?.args).toEqual({ path: "/d/a.txt", encoding: "Shift_JIS" });
-    expect([workspace.content, workspace.isDirty, workspace.diskNotice]).toEqual(["new", false, "reloaded"]);
+    expect([workspace.content.toString(), workspace.isDirty, workspace.diskNotice]).toEqual([
+      "new",
+      false,
+      "reloaded",
+    ]);
   });
 
   it("removed: the text stays as unsaved changes, the title says so, and a save clears it", async () => {
