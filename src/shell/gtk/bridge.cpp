@@ -13,30 +13,12 @@ namespace {
 /// answers nothing or ends the process; no answer may come close.
 constexpr std::size_t largest_answer_text = std::size_t{512} * 1024 * 1024;
 
-/// Texts from this length (in bytes) are answered from a JavaScriptCore context of
-/// their own (pending_reply::context_for); making one takes well under a millisecond.
-constexpr std::size_t own_context_text = std::size_t{1024} * 1024;
-
 /// The error message goes to WebKit as a C string: a NUL would cut it short.
 std::string without_nul(std::string text) {
   for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at)) {
     text.replace(at, 1, "\xEF\xBF\xBD");
   }
   return text;
-}
-
-/// The bytes of text in an answer's strings, at any depth.
-std::size_t text_bytes(const nlohmann::json& value) {
-  if (value.is_string()) {
-    return value.get_ref<const std::string&>().size();
-  }
-  std::size_t total = 0;
-  if (value.is_structured()) {
-    for (const auto& item : value) {
-      total += text_bytes(item);
-    }
-  }
-  return total;
 }
 
 /// A reply that may be answered after the signal handler returns (dialogs, HTTP).
@@ -56,8 +38,9 @@ public:
         fail(result.error());
         return;
       }
-      const auto context = context_for(*result);
-      auto value = to_js(*result, context.get());
+      // Every answer is made in the page's reply context: a value made in a context of
+      // another virtual machine ended the program in WebKit at the second large answer.
+      auto value = to_js(*result, js_context_.get());
       if (!value) {
         fail("the answer is too large to reach the page");
         return;
@@ -75,18 +58,6 @@ private:
     } catch (...) {
       webkit_script_message_reply_return_error_message(reply_.get(), "the command failed: not enough memory");
     }
-  }
-
-  /// The context an answer is made in. A long text gets a context and a machine of
-  /// its own, which go once the answer has been sent and take the text with them:
-  /// in the page's reply context it would stay in this process until JavaScriptCore
-  /// next collects here, which happens only after several more such texts.
-  gobject_ptr<JSCContext> context_for(const nlohmann::json& value) const {
-    if (text_bytes(value) >= own_context_text) {
-      auto machine = adopt(jsc_virtual_machine_new());
-      return adopt(jsc_context_new_with_virtual_machine(machine.get()));
-    }
-    return retain(js_context_.get());
   }
 
   static gobject_ptr<JSCValue> to_js(const nlohmann::json& value, JSCContext* context) {

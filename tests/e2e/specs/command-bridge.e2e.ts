@@ -21,7 +21,6 @@ afterEach(async () => {
 });
 
 describe("the command bridge", () => {
-  // Answers from a mebibyte on are made in a JavaScriptCore context of their own.
   it.each([
     ["a short text", 1],
     ["a text of over a mebibyte", 20_000],
@@ -36,6 +35,15 @@ describe("the command bridge", () => {
       expect(await app.invoke("read_file", { path })).toBe(text);
     },
   );
+
+  it("answers one large text after another, as a restored draft and a rescue after a page crash are", async () => {
+    app = await launchKorvane();
+    const path = join(folder, "large.txt");
+    const text = "a line of a large text, ü and 日本\n".repeat(60_000);
+    writeFileSync(path, text);
+    for (let round = 0; round < 3; round++) expect(await app.invoke("read_file", { path })).toBe(text);
+    expect(alive(app.pid)).toBe(true);
+  });
 
   it("refuses a text holding a lone surrogate instead of saving it cut short", async () => {
     app = await launchKorvane();
