@@ -35,10 +35,11 @@ std::optional<commands::draft_content> unsaved_draft(const commands::host_docume
                                  .file = file};
 }
 
-/// A restored draft is the document from the start, unsaved, before the page has shown it.
+/// A restored draft is the document from the start, unsaved, at version 0 with its cursor,
+/// before the page has shown it: the page takes it up from there without sending it back.
 void seed_from_draft(commands::host_document& document, const commands::draft_content& draft) {
   document.replace(0, draft.text, {.path = draft.path, .encoding = draft.encoding, .line_ending = draft.line_ending},
-                   true);
+                   true, draft.cursor);
 }
 
 /// A restored draft's file is watched from the start as it was when the draft was

@@ -48,21 +48,23 @@ bool host_document::adopt(std::int64_t opened, std::int64_t version, document_fo
   return true;
 }
 
-void host_document::replace(std::int64_t version, std::string_view text, document_format format, bool dirty) {
+void host_document::replace(std::int64_t version, std::string_view text, document_format format, bool dirty,
+                            std::int64_t cursor) {
   std::u16string units = editor_units(text, edit_room(text.size()));
   {
     const std::lock_guard lock(mutex_);
-    take_whole(std::move(units), version, std::move(format), dirty);
+    take_whole(std::move(units), version, std::move(format), dirty, cursor);
   }
   changed();
 }
 
-void host_document::take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty) {
+void host_document::take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty,
+                               std::int64_t cursor) {
   text_.assign(std::move(units));
   opened_text_.reset();
   opened_piece_ends_.clear();
   format_ = std::move(format);
-  cursor_ = 0;
+  cursor_ = cursor;
   dirty_ = dirty;
   version_ = version;
 }

@@ -74,8 +74,10 @@ public:
   /// The held text `opened` becomes the document, clean, at `version`. False when that
   /// text is no longer held (another file was read since): the page sends the text.
   bool adopt(std::int64_t opened, std::int64_t version, document_format format);
-  /// `text` (UTF-8, any line ends) becomes the document at `version`.
-  void replace(std::int64_t version, std::string_view text, document_format format, bool dirty);
+  /// `text` (UTF-8, any line ends) becomes the document at `version`, the selection head
+  /// at `cursor` (a UTF-16 offset).
+  void replace(std::int64_t version, std::string_view text, document_format format, bool dirty,
+               std::int64_t cursor = 0);
   /// Applies a change set made for version `base`, which makes it `version`; `cursor` is the
   /// selection head after it. Changes nothing unless `base` is the current version and the
   /// set fits the text.
@@ -94,7 +96,8 @@ public:
 
 private:
   /// Under the lock: `units` becomes the whole text at `version`, and no opened text is held any more.
-  void take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty);
+  void take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty,
+                  std::int64_t cursor = 0);
   void changed() const;
 
   mutable std::mutex mutex_;

@@ -105,6 +105,26 @@ describe("the host's copy of the document", () => {
     expect(host.text.toString()).toBe("a\nbc");
   });
 
+  it.each<[string, boolean, string[]]>([
+    ["nothing was sent before: edits go on from the host's version 0", false, []],
+    // The edit, made on another text than the host's, was refused and its text sent whole first.
+    ["the page sent an edit before: the draft goes whole", true, ["x", "draft"]],
+  ])("takes up a draft the host started with when %s", async (_, editedBefore, sentWhole) => {
+    host.answer({
+      cmd: "replace_document",
+      args: { version: 0, text: "draft", path: null, encoding: "UTF-8", lineEnding: "LF", dirty: true },
+    });
+    if (editedBefore) page.edit({ from: 0, insert: "x" });
+    await settle();
+    page.text = Text.of(["draft"]);
+    page.state = { ...page.state, dirty: true };
+    page.sync.startFrom("draft");
+    page.edit({ from: 5, insert: "!" });
+    await settle();
+    expect(named("replace_document").map((call) => call.args.text)).toEqual(sentWhole);
+    expect([host.text.toString(), host.dirty]).toEqual(["draft!", true]);
+  });
+
   it("saves by version; when the host holds another, sends the whole text once and saves again", async () => {
     page.state = { ...page.state, path: "/d/a.txt" };
     page.edit({ from: 0, insert: "first" });

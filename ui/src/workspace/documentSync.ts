@@ -73,6 +73,16 @@ export class DocumentSync {
     this.#sendWhole(text).catch(() => undefined);
   }
 
+  /**
+   * The host started with `text` as its copy at version 0 (a draft shown again at start): the
+   * page takes it up from there and nothing crosses. Should the page have sent anything before,
+   * the host's copy is no longer that text, and it goes whole.
+   */
+  startFrom(text: string): void {
+    if (this.#version === 0) this.resume(0);
+    else this.replace(text);
+  }
+
   /** The page was loaded again and took back the host's copy, which is at `version`. */
   resume(version: number): void {
     this.#version = version;

@@ -515,7 +515,8 @@ export class Workspace {
     if (this.#version !== version) return;
     this.#replaceDocument(draft.path, draft.text, { ...draft, mixedLineEnds: false });
     this.isDirty = true;
-    this.#sync.replace(draft.text);
+    // The host starts with the draft as its copy: the text does not cross back.
+    this.#sync.startFrom(draft.text);
     this.restoredFrom = draftTime(draft.time);
     this.#placeCursorSoon(draft.cursor);
     if (draft.path !== null && draft.diskChange !== null) {

@@ -1448,6 +1448,16 @@ describe("the host's copy of the document", () => {
     expect(host.named("replace_document")).toEqual([]);
   });
 
+  /** Hands `draft` over at start, the host's copy seeded with it at version 0 as the program seeds it. */
+  function startWithDraft(draft: RestoredDraft): void {
+    host.startFile = draft;
+    const { text, path, encoding, lineEnding } = draft;
+    host.document.answer({
+      cmd: "replace_document",
+      args: { version: 0, text, path, encoding, lineEnding, dirty: true },
+    });
+  }
+
   /** A draft of `path` whose file another program changed as `diskChange` said since it was written. */
   const draftOf = (path: string, diskChange: RestoredDraft["diskChange"]): RestoredDraft => ({
     kind: "draft",
@@ -1461,7 +1471,7 @@ describe("the host's copy of the document", () => {
   });
 
   it("shows a draft left by an ended window unsaved, in its format, until a save writes its file", async () => {
-    host.startFile = {
+    startWithDraft({
       kind: "draft",
       path: "/d/sjis.txt",
       text: "下書き\n",
@@ -1470,7 +1480,7 @@ describe("the host's copy of the document", () => {
       cursor: 2,
       time: Date.UTC(2026, 0, 2, 3, 4),
       diskChange: null,
-    };
+    });
     await started();
     expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([
       "/d/sjis.txt",
@@ -1480,8 +1490,8 @@ describe("the host's copy of the document", () => {
     expect([workspace.encoding, workspace.lineEnding]).toEqual(["Shift_JIS", "CRLF"]);
     expect(workspace.restoredFrom).toMatch(/\d{1,2}:\d{2}/);
     expect([host.boxes(), editor.cursorPlaces]).toEqual([[], [2]]);
-    // The host watches the draft's file as it was when the draft was written.
-    expect(host.named("watch_document")).toEqual([]);
+    // The host watches the draft's file as it was when the draft was written, and holds its text.
+    expect([host.named("watch_document"), host.named("replace_document")]).toEqual([[], []]);
 
     editor.text = workspace.content.toString();
     await workspace.saveDocument();
@@ -1500,7 +1510,7 @@ describe("the host's copy of the document", () => {
     "asks about a draft whose file another program changed since: %s",
     async (_, answers, overwrites, onDisk, dirty) => {
       host.files.set("/d/a.txt", "theirs");
-      host.startFile = draftOf("/d/a.txt", "changed");
+      startWithDraft(draftOf("/d/a.txt", "changed"));
       host.answers.ask = [...answers];
       await started();
       editor.text = workspace.content.toString();
@@ -1514,7 +1524,7 @@ describe("the host's copy of the document", () => {
   );
 
   it("marks a draft whose file was removed since as deleted", async () => {
-    host.startFile = draftOf("/d/gone.txt", "deleted");
+    startWithDraft(draftOf("/d/gone.txt", "deleted"));
     await started();
     expect([workspace.isDirty, workspace.deletedOnDisk, host.lastTitle()]).toEqual([
       true,
