@@ -11,9 +11,6 @@ namespace korvane::commands {
 
 /// The most bytes of text one piece holds: small enough that making its string takes
 /// a few milliseconds, large enough that a 256 MiB text crosses in a few hundred calls.
-/// It stays under 1 MiB, from which the bridge answers a text from a JavaScriptCore
-/// machine of its own: made and dropped for every piece of a text, those machines
-/// ended the program inside WebKit.
 inline constexpr std::size_t text_piece_bytes = 1'000'000;
 
 /// Where each piece of `text` (UTF-8) ends, in order; the last ends at its size, and an
