@@ -42,7 +42,7 @@ bool host_document::adopt(std::int64_t opened, std::int64_t version, document_fo
     if (!opened_text_ || opened != opened_number_) {
       return false;
     }
-    take_whole(editor_units(*opened_text_, edit_room(opened_text_->size())), version, std::move(format), false);
+    take_whole(editor_units(*opened_text_, edit_room(opened_text_->size())), version, std::move(format), false, 0);
   }
   changed();
   return true;

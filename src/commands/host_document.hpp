@@ -96,8 +96,7 @@ public:
 
 private:
   /// Under the lock: `units` becomes the whole text at `version`, and no opened text is held any more.
-  void take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty,
-                  std::int64_t cursor = 0);
+  void take_whole(std::u16string units, std::int64_t version, document_format format, bool dirty, std::int64_t cursor);
   void changed() const;
 
   mutable std::mutex mutex_;

@@ -4,6 +4,7 @@
 import { ChangeSet, Text } from "@codemirror/state";
 
 import type { BridgeCall } from "../shell/testBridge";
+import { linesOf } from "./openedText";
 
 const resendAnswer = { resend: true };
 
@@ -105,7 +106,7 @@ export class HostDocumentStandIn {
 
   #whole(args: Record<string, unknown>, text: string, dirty: boolean): void {
     this.#opened.clear();
-    this.text = Text.of(text.split(/\r\n?|\n/));
+    this.text = linesOf(text);
     this.version = args.version as number;
     this.cursor = 0;
     this.#take(args, dirty);

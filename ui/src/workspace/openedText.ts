@@ -9,6 +9,11 @@ import { callCommand, type OpenedDocument } from "../shell/commands";
 /** Each line break a file may hold: CR LF, a lone CR or LF, as the editor reads them. */
 const lineBreak = /\r\n?|\n/;
 
+/** A whole text as the editor holds it: its lines, whatever breaks them. */
+export function linesOf(text: string): Text {
+  return Text.of(text.split(lineBreak));
+}
+
 /**
  * The lines of a text given piece after piece. A piece may end inside a line (one longer than a
  * piece), so the last part of each piece waits for the next; the host never ends a piece between

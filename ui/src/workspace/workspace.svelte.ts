@@ -54,7 +54,7 @@ import { DelayedProgress } from "./progress.svelte";
 import { draftTime } from "./draftRestore";
 import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
-import { readOpenedText } from "./openedText";
+import { linesOf, readOpenedText } from "./openedText";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { StatusNotice } from "./statusNotice.svelte";
 import { DocumentSync } from "./documentSync";
@@ -406,7 +406,7 @@ export class Workspace {
     text: string | Text,
     format: DocumentFormat = newDocumentFormat,
   ): void {
-    const lines = typeof text === "string" ? Text.of(text.split(/\r\n?|\n/)) : text;
+    const lines = typeof text === "string" ? linesOf(text) : text;
     this.#version++;
     this.filePath = path;
     this.content = lines;
