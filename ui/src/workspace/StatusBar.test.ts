@@ -138,12 +138,14 @@ describe("the encoding menu", () => {
     expect(menu()).toBeNull();
   });
 
-  it("opens above the status bar, its right edge on the button's", () => {
-    vi.spyOn(encodingButton(), "getBoundingClientRect").mockReturnValue(new DOMRect(900, 776, 40, 18));
+  it("opens above the status bar, not the button inside it, its right edge on the button's", () => {
+    vi.spyOn(encodingButton(), "getBoundingClientRect").mockReturnValue(new DOMRect(900, 780, 40, 16));
+    const bar = encodingButton().closest(".statusbar")!;
+    vi.spyOn(bar, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 775, 1200, 24));
     click(encodingButton());
     expect([menu()?.style.right, menu()?.style.bottom]).toEqual([
       `${window.innerWidth - 940}px`,
-      `${window.innerHeight - 776 + 4}px`,
+      `${window.innerHeight - 775 + 4}px`,
     ]);
   });
 });
