@@ -242,6 +242,7 @@ shell::command_handler command_handler(std::string app_identifier, start_file st
   context->document = std::move(document);
   context->start = std::move(start);
   context->watch = std::move(watch);
+  context->start.begin_opening(context->identifier, context->document);
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

@@ -1,8 +1,10 @@
 #include "commands/start_file.hpp"
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
+#include "commands/document_commands.hpp"
 #include "files/file_system.hpp"
 #include "shell/path_text.hpp"
 
@@ -41,9 +43,30 @@ nlohmann::json start_file::take() {
   }
   const auto text = shell::path_to_text(*path_);
   path_.reset();
+  if (opening_.valid()) {
+    auto opened = opening_.get();
+    if (!opened) {
+      return {{"path", text}, {"kind", "file"}, {"openError", std::move(opened.error())}};
+    }
+    return {{"path", text}, {"kind", "file"}, {"opened", std::move(*opened)}};
+  }
   const auto path = files::document_path(text);
   // A path the file layer refuses is left to opening it, which says why.
   return {{"path", text}, {"kind", path ? kind_of(*path) : "file"}};
+}
+
+void start_file::begin_opening(const std::string& identifier, std::shared_ptr<host_document> held) {
+  if (draft_ || !path_) {
+    return;
+  }
+  auto text = shell::path_to_text(*path_);
+  const auto path = files::document_path(text);
+  if (path && kind_of(*path) != std::string_view("file")) {
+    return;
+  }
+  opening_ = std::async(std::launch::async, [identifier, held = std::move(held), text = std::move(text)] {
+    return open_document(identifier, *held, text, std::nullopt);
+  });
 }
 
 shell::command_result take_start_file(start_file& file) {

@@ -3,12 +3,15 @@
 // the page once. A page loaded again after its web process died asks too, and hears
 // that there is nothing to open.
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/draft_store.hpp"
+#include "commands/host_document.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -31,11 +34,20 @@ public:
   /// will tell), "new" when nothing is there but its folder is, "missing-folder"
   /// otherwise. A draft is `{ "kind": "draft", "path": <path text or null>, "text",
   /// "encoding", "lineEnding", "cursor", "time": <ms since 1970 UTC>, "diskChange":
-  /// "changed" | "deleted" | null }`.
+  /// "changed" | "deleted" | null }`. A file that `begin_opening` read is `{ "path",
+  /// "kind": "file", "opened": <open_document's answer> }` or, when it could not be
+  /// opened, `{ "path", "kind": "file", "openError": <the error text> }`; taking it waits
+  /// for the reading to end.
   [[nodiscard]] nlohmann::json take();
+
+  /// Starts reading the named file, when something is there, as `open_document` does
+  /// (into `held`, for configuration folder `identifier`) on a thread of its own, so
+  /// that it is read and decoded while the page is still starting.
+  void begin_opening(const std::string& identifier, std::shared_ptr<host_document> held);
 
 private:
   std::optional<std::string> path_;
+  std::future<shell::command_result> opening_;
   std::optional<saved_draft> draft_;
   std::optional<std::string> draft_disk_change_;
 };

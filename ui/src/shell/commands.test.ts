@@ -40,6 +40,8 @@ function answered(command: CommandName, answer: unknown): Promise<unknown> {
 }
 
 /** A draft shown again at start, as the host sends it. */
+const openedAnswer = { pieces: 1, encoding: "EUC-JP", lineEnding: "CR", mixedLineEnds: false, document: 7 };
+
 const restoredDraft = {
   kind: "draft",
   path: "/d/a.txt",
@@ -128,6 +130,23 @@ describe("the answers the page takes", () => {
     ],
     ["take_start_file", null, null],
     ["take_start_file", { path: "/d/a.txt", kind: "file" }, { path: "/d/a.txt", kind: "file" }],
+    // A file the host read ahead carries what opening it answered.
+    [
+      "take_start_file",
+      { path: "/d/a.txt", kind: "file", opened: { ...openedAnswer, extra: 1 } },
+      { path: "/d/a.txt", kind: "file", opened: openedAnswer },
+    ],
+    [
+      "take_start_file",
+      { path: "/d/f", kind: "file", openError: "Is a folder" },
+      { path: "/d/f", kind: "file", openError: "Is a folder" },
+    ],
+    // Only a file is read ahead.
+    [
+      "take_start_file",
+      { path: "/d/n.md", kind: "new", opened: openedAnswer },
+      { path: "/d/n.md", kind: "new" },
+    ],
     ["take_start_file", { path: "/d/new.md", kind: "new", extra: 1 }, { path: "/d/new.md", kind: "new" }],
     [
       "take_start_file",
@@ -168,6 +187,11 @@ describe("the answers the page refuses", () => {
       "the answer to open_document is of type object, not an opened document",
     ]),
     ["open_document", "text", "the answer to open_document is of type string, not an opened document"],
+    [
+      "take_start_file",
+      { path: "/d/a.txt", kind: "file", opened: { ...openedAnswer, pieces: "1" } },
+      "the answer to take_start_file is of type object, not an opened document",
+    ],
     ["read_opened_piece", ["a"], "the answer to read_opened_piece is an array, not text"],
     ["read_opened_piece", null, "the answer to read_opened_piece is null, not text"],
     ...[

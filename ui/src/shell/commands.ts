@@ -97,11 +97,21 @@ export interface UnencodableCharacter {
   column: number;
 }
 
+/** A file given at start as the host read it while the page started: `open_document`'s answer, or its error. */
+export interface FileReadAhead {
+  opened?: OpenedDocument;
+  openError?: string;
+}
+
 /**
- * The file named on the command line: something to open ("file"), a name where nothing is yet
- * whose folder exists ("new"), or a name in a folder that does not exist ("missing-folder").
+ * The file named on the command line: something to open ("file", read already when the host
+ * says how), a name where nothing is yet whose folder exists ("new"), or a name in a folder that
+ * does not exist ("missing-folder").
  */
-export type StartFile = { path: string; kind: "file" | "new" | "missing-folder" } | RestoredDraft;
+export type StartFile =
+  | ({ path: string; kind: "file" } & FileReadAhead)
+  | { path: string; kind: "new" | "missing-folder" }
+  | RestoredDraft;
 
 /**
  * The unsaved changes a window left when it ended without saving, shown again at start: the
@@ -340,8 +350,12 @@ function restoredDraft(answer: Record<string, unknown>): RestoredDraft | undefin
 const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
   if (answer === null) return null;
   if (isRecord(answer)) {
-    const { path, kind } = answer;
-    if (typeof path === "string" && isOneOf(startFileKinds, kind)) return { path, kind };
+    const { path, kind, opened, openError } = answer;
+    if (typeof path === "string" && isOneOf(startFileKinds, kind)) {
+      if (kind !== "file") return { path, kind };
+      if (opened !== undefined) return { path, kind, opened: openedDocument(opened, command) };
+      return typeof openError === "string" ? { path, kind, openError } : { path, kind };
+    }
     const draft = restoredDraft(answer);
     if (draft) return draft;
   }

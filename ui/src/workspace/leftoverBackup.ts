@@ -38,11 +38,10 @@ export async function offerLeftoverBackup(
     return null;
   }
   try {
-    const { encoding, lineEnding, mixedLineEnds, ...held } = await callCommand("open_document", {
-      path: backup.path,
-    });
+    const held = await callCommand("open_document", { path: backup.path });
     const text = await readOpenedText(held, () => false);
-    return text && { encoding, lineEnding, mixedLineEnds, document: held.document, text };
+    const { encoding, lineEnding, mixedLineEnds, document } = held;
+    return text && { encoding, lineEnding, mixedLineEnds, document, text };
   } catch (error) {
     message(translate(language, "dialog.openError", { error: String(error) }));
     return null;

@@ -4,10 +4,21 @@
 
 import { Text } from "@codemirror/state";
 
-import { callCommand, type OpenedDocument } from "../shell/commands";
+import { callCommand, type LineEnding, type OpenedDocument } from "../shell/commands";
 
 /** Each line break a file may hold: CR LF, a lone CR or LF, as the editor reads them. */
 const lineBreak = /\r\n?|\n/;
+
+/** Each line end's characters. */
+const lineEndText: Record<LineEnding, string> = { LF: "\n", CRLF: "\r\n", CR: "\r" };
+
+/**
+ * What splits an opened file's text into lines: its one kind of line end when it holds no other
+ * (a split at a plain string is several times faster than at a pattern), else every kind.
+ */
+export function lineBreakOf(opened: Pick<OpenedDocument, "lineEnding" | "mixedLineEnds">): string | RegExp {
+  return opened.mixedLineEnds ? lineBreak : lineEndText[opened.lineEnding];
+}
 
 /** A whole text as the editor holds it: its lines, whatever breaks them. */
 export function linesOf(text: string): Text {
@@ -21,11 +32,17 @@ export function linesOf(text: string): Text {
  */
 export class LineCollector {
   readonly #lines: string[] = [];
+  readonly #breaks: string | RegExp;
   #open = "";
+
+  /** `breaks` splits the text into lines: every kind of line end unless the text holds one kind. */
+  constructor(breaks: string | RegExp = lineBreak) {
+    this.#breaks = breaks;
+  }
 
   /** Takes the next piece of the text. */
   add(piece: string): void {
-    const parts = piece.split(lineBreak);
+    const parts = piece.split(this.#breaks);
     parts[0] = this.#open + parts[0];
     this.#open = parts.pop()!;
     for (const line of parts) this.#lines.push(line);
@@ -47,11 +64,11 @@ export class LineCollector {
  * another file is being opened): no further piece is asked for. Rejects with a piece's error text.
  */
 export async function readOpenedText(
-  opened: Pick<OpenedDocument, "document" | "pieces">,
+  opened: Pick<OpenedDocument, "document" | "pieces" | "lineEnding" | "mixedLineEnds">,
   dropped: () => boolean,
 ): Promise<Text | null> {
   const piece = (index: number) => callCommand("read_opened_piece", { document: opened.document, index });
-  const lines = new LineCollector();
+  const lines = new LineCollector(lineBreakOf(opened));
   let next = opened.pieces > 0 ? piece(0) : undefined;
   for (let index = 0; next; index++) {
     const current = await next;

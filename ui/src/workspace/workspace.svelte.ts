@@ -28,6 +28,7 @@ import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type ChangedOnDisk,
+  type FileReadAhead,
   type EncodingName,
   type LeftoverBackup,
   type LineEnding,
@@ -216,9 +217,10 @@ export class Workspace {
   }
 
   /**
-   * Starts the workspace in the window: the theme, radii, caret class and window title follow
-   * the state from now on; the key handler is installed; the stored settings are loaded and,
-   * at the same time, the file named on the command line is opened; the page, hidden until
+   * Starts the workspace in the window: the theme, radii, caret class, page language and window
+   * title follow the state from now on; the key handler is installed; the stored settings are
+   * loaded and, at the same time, the file named on the command line (read ahead by the host) is
+   * opened; the page, hidden until
    * then, is shown; unsaved text the host kept from before a reload of the page comes back; the
    * editor view gets the focus; the update offer is timed; then close requests and file drops
    * are taken. The steps after the settings come also when they could not be read. Answers a
@@ -235,6 +237,10 @@ export class Workspace {
         $effect(() => applyUiRadius(this.settings.uiRadius));
         $effect(() => applyWindowRadius(this.settings.windowRadius));
         $effect(() => applyCursorBlink(this.settings.cursorBlink));
+        // The page's language picks the forms of its characters' fonts and a screen reader's voice.
+        $effect(() => {
+          document.documentElement.lang = this.#locale.current;
+        });
         $effect(() => {
           setTitle(windowTitle(this.#titleName, this.isDirty)).catch(() => undefined);
         });
@@ -482,9 +488,10 @@ export class Workspace {
 
   /**
    * The file named on the command line, which the host hands over once: opened as Open opens a
-   * file; where nothing is yet but the folder is, an empty document with that name, which the
-   * first save creates; in a folder that does not exist, a message, and the document stays
-   * untitled. A document already changed meanwhile is never replaced by an empty one.
+   * file, from what the host read while the page started; where nothing is yet but the folder
+   * is, an empty document with that name, which the first save creates; in a folder that does
+   * not exist, a message, and the document stays untitled. A document already changed meanwhile
+   * is never replaced by an empty one.
    */
   async #openStartFile(): Promise<void> {
     const version = this.#version;
@@ -495,7 +502,7 @@ export class Workspace {
       return;
     }
     if (start?.kind === "draft") this.#showDraft(start, version);
-    else if (start?.kind === "file") await this.openPath(start.path);
+    else if (start?.kind === "file") await this.#open(start.path, undefined, readAhead(start));
     else if (start?.kind === "new" && this.#version === version) {
       this.#replaceDocument(start.path, "");
       this.#watch(start.path);
@@ -561,11 +568,12 @@ export class Workspace {
   }
 
   /**
-   * Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds. The
-   * text comes in pieces, the window answering between them; a document replaced meanwhile (New,
-   * another open) drops what is still to come, silently.
+   * Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds;
+   * `opening` is what `open_document` answered when the host read the file ahead. The text comes
+   * in pieces, the window answering between them; a document replaced meanwhile (New, another
+   * open) drops what is still to come, silently.
    */
-  async #open(path: string, encoding?: EncodingName): Promise<void> {
+  async #open(path: string, encoding?: EncodingName, opening?: Promise<OpenedDocument>): Promise<void> {
     const version = this.#version;
     const editorKey = this.editorKey;
     const open = ++this.#opens;
@@ -576,7 +584,7 @@ export class Workspace {
     let opened: OpenedDocument;
     let text: Text | null;
     try {
-      opened = await callCommand("open_document", encoding ? { path, encoding } : { path });
+      opened = await (opening ?? callCommand("open_document", encoding ? { path, encoding } : { path }));
       text = dropped() ? null : await readOpenedText(opened, dropped);
       await mode;
     } catch (error) {
@@ -899,6 +907,12 @@ export class Workspace {
         return this.stepFontSize(-1);
     }
   }
+}
+
+/** What `open_document` answered for a start file the host read ahead, as its call would; none when it did not. */
+function readAhead(start: FileReadAhead): Promise<OpenedDocument> | undefined {
+  if (start.opened) return Promise.resolve(start.opened);
+  return start.openError === undefined ? undefined : Promise.reject(start.openError);
 }
 
 /**

@@ -315,11 +315,12 @@ describe("start-up", () => {
     expect(workspace.settings.fontSize).toBe(14);
   });
 
-  it("follows a language switch in the untitled title and saves the new language", async () => {
+  it("follows a language switch in the untitled title and the page's language, and saves it", async () => {
     await started();
     workspace.setLocale("ja");
     await idle();
     expect(host.lastTitle()).toBe("無題 — korvane");
+    expect(document.documentElement.lang).toBe("ja");
     expect(host.savedRecords().at(-1)?.language).toBe("ja");
   });
 });
@@ -349,6 +350,31 @@ describe("the file named on the command line", () => {
     expect(workspace.settings.recentFiles).toEqual(["/d/notes.txt", "/d/old.txt"]);
     expect(host.savedRecords().map((record) => record.theme)).toEqual(["light"]);
     expect(host.boxes()).toEqual([]);
+  });
+
+  it("read ahead by the host opens from that reading, without asking for it again", async () => {
+    const text = "一行目\r\n二行目";
+    host.startFile = {
+      path: "/d/memo.txt",
+      kind: "file",
+      opened: { encoding: "Shift_JIS", ...lineEndsOf(text), ...host.document.hold(text) },
+    };
+    await started();
+    expect(host.named("open_document")).toEqual([]);
+    expect([
+      workspace.filePath,
+      workspace.content.toJSON(),
+      workspace.encoding,
+      workspace.lineEnding,
+    ]).toEqual(["/d/memo.txt", ["一行目", "二行目"], "Shift_JIS", "CRLF"]);
+    expect([workspace.isDirty, host.boxes()]).toEqual([false, []]);
+  });
+
+  it("that could not be read ahead says why as Open does, and the document stays untitled", async () => {
+    host.startFile = { path: "/d/folder", kind: "file", openError: "Is a folder" };
+    await started();
+    expect(host.boxes()).toEqual(["Failed to open file:\nIs a folder"]);
+    expect([workspace.filePath, host.named("open_document")]).toEqual([null, []]);
   });
 
   it("that does not exist yet is an empty clean document with its name, which Ctrl+S writes without a dialog", async () => {
