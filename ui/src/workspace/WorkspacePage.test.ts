@@ -1,11 +1,12 @@
 import { EditorView as CodeMirrorView } from "@codemirror/view";
 import { flushSync, mount, unmount } from "svelte";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { typeText } from "../editor/editorTestHarness";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
 import { HostDocumentStandIn } from "./hostDocumentStandIn";
+import { helpPanelCode, settingsPanelCode, themeEditorCode } from "./panelCode";
 import WorkspacePage from "./WorkspacePage.svelte";
 
 let calls: BridgeCall[];
@@ -336,7 +337,27 @@ describe("the workspace page", () => {
   });
 });
 
+// Runs before the panels' tests below load the panels' code.
+describe("the panels' code", () => {
+  it("is not in the page until a panel is first opened, which draws it once it has come", async () => {
+    await showPage();
+    expect([settingsPanelCode.current, helpPanelCode.current]).toEqual([undefined, undefined]);
+    target.querySelector<HTMLButtonElement>('.toolbar button[aria-label="Settings"]')!.click();
+    flushSync();
+    expect(target.querySelector(".settings-panel")).toBeNull();
+    await vi.waitFor(() => expect(target.querySelector(".settings-panel")).not.toBeNull());
+    target.querySelector<HTMLButtonElement>(".toolbar button[aria-label=Help]")!.click();
+    await vi.waitFor(() => expect(document.querySelector("[role=dialog][aria-label=Help]")).not.toBeNull());
+    expect(themeEditorCode.current).toBeUndefined();
+  });
+});
+
+/** Loads every panel's code, so the tests below see a panel in the frame that opens it. */
+const loadPanels = () =>
+  Promise.all([settingsPanelCode.load(), themeEditorCode.load(), helpPanelCode.load()]);
+
 describe("the help panel in the page", () => {
+  beforeAll(loadPanels);
   const helpDialog = () => document.querySelector<HTMLElement>("[role=dialog][aria-label=Help]");
   const pressKey = (element: EventTarget, init: KeyboardEventInit) =>
     element.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
@@ -425,6 +446,8 @@ function pressCtrlComma(): void {
 }
 
 describe("the side panels in the workspace", () => {
+  beforeAll(loadPanels);
+
   it("opens the settings panel with the ⚙ button, highlighted while open, and closes it with ×", async () => {
     await showPage();
     expect(panelNames()).toEqual([]);
