@@ -16,8 +16,7 @@
 
 static const char page[] = "<!doctype html><html><head><meta charset='utf-8'><title>bare web view</title></head>"
                            "<body style='margin:0'>"
-                           "<textarea autofocus style='width:100%;height:100vh;border:0' "
-                           "oninput=\"document.title = 'bare web view *'\"></textarea>"
+                           "<input autofocus size='40' oninput=\"document.title = 'bare web view *'\">"
                            "</body></html>";
 
 static void on_title(WebKitWebView* view, GParamSpec* property, gpointer window) {

@@ -13,7 +13,7 @@ import { createInterface } from "node:readline";
 import { inVirtualDisplay, root, until } from "./realWindow.mjs";
 import { makeDocument } from "./documents.mjs";
 import { formatTable, machineLoad, machineName } from "./peerTable.mjs";
-import { processTreePssMb, stopMarkedProcesses } from "./processTree.mjs";
+import { processTreeFootprintMb, processTreePssMb, stopMarkedProcesses } from "./processTree.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const keystrokes = Number(process.argv[3] ?? 40);
@@ -84,6 +84,7 @@ const rows = [
   { key: "shown", label: "start → window shown (MapNotify)", unit: "ms" },
   { key: "drawn", label: "start → first drawing (XDamage)", unit: "ms" },
   { key: "painted", label: "start → painted [1]", unit: "ms" },
+  { key: "footprint", label: "idle footprint, process tree [2]", unit: "MB" },
   { key: "pss", label: "idle PSS, process tree [2]", unit: "MB" },
   { key: "open10", label: "open 10 MB → key answered [3]", unit: "ms" },
   { key: "open50", label: "open 50 MB → key answered [3]", unit: "ms" },
@@ -100,10 +101,12 @@ const methodNotes = [
   "    type into that small field.",
   "[1] korvane and the bare web view: the page painted (their KORVANE_TRACE_STARTUP mark, from the",
   "    kernel's process start); peers: the first XDamage on the window after its MapNotify.",
-  `[2] the sum of Pss in /proc/<pid>/smaps_rollup over the program and its descendants (for korvane its`,
-  `    web and network processes), ${settleMs / 1000} s after painted; started without a file. Services the`,
-  "    program has D-Bus start are not its descendants and not counted; pages shared with other running",
-  "    programs count in part (PSS), so other WebKit programs running at the time lower korvane's figure.",
+  `[2] over the program and its descendants (for korvane its web and network processes), ${settleMs / 1000} s after`,
+  "    painted; started without a file. Footprint: the distinct resident pages of the whole tree, each counted",
+  "    once (page frame numbers from /proc/<pid>/pagemap; — when this user may not read them); it does not",
+  "    move with other programs running. PSS: the sum of Pss in /proc/<pid>/smaps_rollup, in which pages",
+  "    shared with other running programs count in part, so other WebKit programs running lower korvane's.",
+  "    Services the program has D-Bus start are not its descendants and not counted.",
   "[3] every program started with the file as its argument (as a file manager's Open With starts it); from",
   "    the start, keys 'x' every 15 ms once the window title names the file, until the title shows the change",
   "    ('*').",
@@ -117,9 +120,12 @@ const methodNotes = [
 async function measureRound(program, context, record) {
   const start = await attempt(`${program.name}: start`, () => program.start(context));
   if (start.error) {
-    for (const key of ["shown", "drawn", "painted", "pss"]) record.fail(key, start.error);
+    for (const key of ["shown", "drawn", "painted", "footprint", "pss"]) record.fail(key, start.error);
   } else {
     for (const key of ["shown", "drawn", "painted", "pss"]) record.add(key, start.value[key]);
+    const { footprint } = start.value;
+    if (footprint === null) record.fail("footprint", "the page frame numbers are hidden from this user");
+    else record.add("footprint", footprint);
   }
   for (const [key, label] of [
     ["open10", "10 MB"],
@@ -219,7 +225,14 @@ async function startTraced(context, name, binary, then) {
     const paintedMs = Number(painted.split(" ")[2]);
     await sleep(settleMs);
     const pss = processTreePssMb(launched.pid());
-    return { shown: shown - launched.started(), drawn: drawn - launched.started(), painted: paintedMs, pss };
+    const footprint = processTreeFootprintMb(launched.pid());
+    return {
+      shown: shown - launched.started(),
+      drawn: drawn - launched.started(),
+      painted: paintedMs,
+      pss,
+      footprint,
+    };
   } finally {
     await launched.stop();
     stopMarkedProcesses(run.marker);
@@ -307,8 +320,9 @@ function peerProgram(peer) {
         const drawn = await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
         await sleep(settleMs);
         const pss = processTreePssMb(launched.pid());
+        const footprint = processTreeFootprintMb(launched.pid());
         const base = launched.started();
-        return { shown: shown - base, drawn: drawn - base, painted: drawn - base, pss };
+        return { shown: shown - base, drawn: drawn - base, painted: drawn - base, pss, footprint };
       } finally {
         await stop();
       }
