@@ -24,7 +24,13 @@ const stepTimeoutMs = 90_000;
 /** The peers and how each is started, with a file or without (kate: a new instance, never a running one). */
 const peerEditors = [
   { name: "mousepad", package: "mousepad", args: (file) => (file ? [file] : []) },
-  { name: "kate", package: "kate", args: (file) => ["-n", ...(file ? [file] : [])] },
+  {
+    name: "kate",
+    package: "kate",
+    args: (file) => ["-n", ...(file ? [file] : [])],
+    // Chosen in its open dialog, a file this large is opened only after a question of its own.
+    dialogRefusal: "kate asks whether to open a large file chosen in its dialog (Continue / Stop)",
+  },
 ];
 
 async function main() {
@@ -89,6 +95,7 @@ const rows = [
   { key: "open10", label: "open 10 MB → key answered [3]", unit: "ms" },
   { key: "open50", label: "open 50 MB → key answered [3]", unit: "ms" },
   { key: "open50sjis", label: "open 50 MB Shift_JIS → key answered [3]", unit: "ms" },
+  { key: "dialog50", label: "open 50 MB, Return in its dialog → key answered [6]", unit: "ms" },
   { key: "keyMedian", label: "key → screen, 10 MB, median [4]", unit: "ms", pooled: 0.5 },
   { key: "keyP90", label: "key → screen, 10 MB, p90 [4]", unit: "ms", pooled: 0.9 },
   { key: "save100k", label: "save 100 KB (Ctrl+S → on disk) [5]", unit: "ms" },
@@ -114,6 +121,9 @@ const methodNotes = [
   "    inside it; keys 80 ms apart, after 3 unrecorded keys; pooled over the rounds (min–max of the keys).",
   "[5] after one typed 'x' shows in the title: Ctrl+S by XTEST → inotify close_write or moved_to of the file",
   "    at its new size. Each program is started with the file as in [3].",
+  `[6] every program started without a file; ${settleMs / 1000} s after its window was drawn, Ctrl+O, the file's full`,
+  "    path typed into the program's own open dialog once it holds the keyboard, then from the Return: keys",
+  "    'x' as in [3] until the title shows the change. The same moment for every program.",
 ];
 
 /** One round of every figure for `program`; a figure that cannot be taken is noted with its reason. */
@@ -148,6 +158,11 @@ async function measureRound(program, context, record) {
       record.addPooled("keyP90", result.value.latencies);
     }
   }
+  const fromDialog = await attempt(`${program.name}: open 50 MB from its dialog`, () =>
+    program.openFromDialog(context, context.documents["50 MB"]),
+  );
+  if (fromDialog.error) record.fail("dialog50", fromDialog.error);
+  else record.add("dialog50", fromDialog.value);
   for (const [key, label] of [
     ["save100k", "100 KB"],
     ["save50", "50 MB"],
@@ -245,7 +260,7 @@ function korvaneProgram() {
     version: gitVersion(),
     start: (context) => startTraced(context, "korvane", korvaneBinary),
     // No update check to the network during a run.
-    ...withFileGiven("korvane", korvaneBinary, (file) => [file], {
+    ...withFileGiven("korvane", korvaneBinary, (file) => (file ? [file] : []), {
       KORVANE_TEST_UPDATE_FEED: "http://127.0.0.1:9/latest.json",
     }),
   };
@@ -266,6 +281,9 @@ function bareWebViewProgram(binary) {
     },
     async save() {
       throw new Error("a bare web view saves no file");
+    },
+    async openFromDialog() {
+      throw new Error("a bare web view opens no file");
     },
   };
 }
@@ -296,6 +314,22 @@ function withFileGiven(name, command, args, env = {}) {
         await stop();
       }
     },
+    async openFromDialog(context, file) {
+      const { launched, stop } = await started(context);
+      try {
+        await launched.waitFor(() => launched.field("damage", 0), "the window was never drawn");
+        await sleep(settleMs);
+        const choosing = runProbe(context.probe, ["choose", file]);
+        const returned = await choosing.waitFor(
+          () => choosing.field("sent", 0),
+          "the open dialog never took the path",
+        );
+        const answered = await typeUntilChanged(context.probe, launched, path.basename(file));
+        return answered - returned;
+      } finally {
+        await stop();
+      }
+    },
     async save(context, file) {
       const { launched, stop } = await started(context, file);
       try {
@@ -309,7 +343,10 @@ function withFileGiven(name, command, args, env = {}) {
 }
 
 function peerProgram(peer) {
-  const { started, openAndType, save } = withFileGiven(peer.name, peer.name, peer.args);
+  const { started, openAndType, openFromDialog, save } = withFileGiven(peer.name, peer.name, peer.args);
+  const refused = async () => {
+    throw new Error(peer.dialogRefusal);
+  };
   return {
     name: peer.name,
     version: packageVersion(peer.package),
@@ -328,6 +365,7 @@ function peerProgram(peer) {
       }
     },
     openAndType,
+    openFromDialog: peer.dialogRefusal ? refused : openFromDialog,
     save,
   };
 }

@@ -14,9 +14,13 @@
  *                                    damage on XID or a window inside it; one "sample MS" each,
  *                                    "lost" when nothing was drawn within a second.
  *   x_probe save FILE SIZE           presses Ctrl+S and prints "saved MS" once FILE is closed
- *                                    after writing, or renamed into place, at SIZE bytes. */
+ *                                    after writing, or renamed into place, at SIZE bytes.
+ *   x_probe choose FILE              presses Ctrl+O, waits for the open dialog (the next top-level
+ *                                    window mapped) to take the keyboard, types FILE's full path
+ *                                    and prints "sent T" as it presses Return. */
 
 #define _GNU_SOURCE
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -389,6 +393,101 @@ static int save(const char* file, long long size) {
   return 1;
 }
 
+/* Types one printable ASCII character: its Latin-1 keysym is its own code; Shift when the key
+ * gives it only shifted. */
+static void type_character(Display* display, char character) {
+  KeySym symbol = (KeySym)(unsigned char)character;
+  KeyCode code = XKeysymToKeycode(display, symbol);
+  if (code == 0) {
+    fprintf(stderr, "x_probe: no key types %c\n", character);
+    exit(2);
+  }
+  int shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+  KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  if (shifted) {
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  }
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) {
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  }
+  XFlush(display);
+}
+
+/* Waits until a top-level window created from now on is mapped and holds the keyboard focus. */
+static int wait_for_dialog(Display* display, Window root, double since) {
+  Window dialog = None;
+  while (now_ms() - since < waited_ms_limit) {
+    if (!wait_for_event(display, 100)) {
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && event.xcreatewindow.parent == root && dialog == None &&
+        !event.xcreatewindow.override_redirect) {
+      XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask | FocusChangeMask);
+    } else if (event.type == MapNotify && event.xmap.window == event.xmap.event && dialog == None &&
+               event.xmap.event != root) {
+      dialog = event.xmap.window;
+    }
+    if (dialog != None) {
+      Window focused = None;
+      int revert = 0;
+      XGetInputFocus(display, &focused, &revert);
+      for (Window at = focused; at != None && at != root;) {
+        if (at == dialog) {
+          return 1;
+        }
+        Window parent = None;
+        Window top = None;
+        Window* children = NULL;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &top, &parent, &children, &count)) {
+          break;
+        }
+        if (children != NULL) {
+          XFree(children);
+        }
+        at = parent;
+      }
+    }
+  }
+  return 0;
+}
+
+static int choose(const char* file) {
+  Display* display = open_display();
+  XSetErrorHandler(ignore_x_error);
+  Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  int with_control = 0;
+  KeyCode open_key = key_code(display, "ctrl+o", &with_control);
+  double pressed = now_ms();
+  press(display, open_key, with_control);
+  if (!wait_for_dialog(display, root, pressed)) {
+    fprintf(stderr, "x_probe: no open dialog took the keyboard\n");
+    return 1;
+  }
+  /* The dialog's own widgets take the focus inside it once it is drawn; these pauses are before
+   * the Return the time is counted from, so they are not part of it. */
+  sleep_ms(300);
+  /* A GTK file chooser opens its location entry at the first "/": the rest waits for it. */
+  for (const char* at = file; *at != '\0'; ++at) {
+    type_character(display, *at);
+    sleep_ms(at == file ? 300 : 5);
+  }
+  sleep_ms(300);
+  int plain = 0;
+  KeyCode enter = key_code(display, "Return", &plain);
+  printf("sent %.3f\n", now_ms());
+  fflush(stdout);
+  press(display, enter, plain);
+  XSync(display, False);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const char* command = argc > 1 ? argv[1] : "";
@@ -407,7 +506,10 @@ int main(int argc, char** argv) {
   if (strcmp(command, "save") == 0 && argc == 4) {
     return save(argv[2], atoll(argv[3]));
   }
+  if (strcmp(command, "choose") == 0 && argc == 3) {
+    return choose(argv[2]);
+  }
   fprintf(stderr, "usage: x_probe launch PROGRAM [ARG...] | watch XID | keys KEY COUNT GAP_MS |\n"
-                  "       latency XID KEY COUNT GAP_MS | save FILE SIZE\n");
+                  "       latency XID KEY COUNT GAP_MS | save FILE SIZE | choose FILE\n");
   return 2;
 }
