@@ -258,17 +258,21 @@ static KeyCode key_code(Display* display, const char* key, int* with_control) {
   return code;
 }
 
-static void press(Display* display, KeyCode code, int with_control) {
-  KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-  if (with_control) {
-    XTestFakeKeyEvent(display, control, True, CurrentTime);
+/* Presses and releases the key `code`, with the modifier key `held` down around it (none: 0). */
+static void press_with(Display* display, KeyCode code, KeyCode held) {
+  if (held != 0) {
+    XTestFakeKeyEvent(display, held, True, CurrentTime);
   }
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
-  if (with_control) {
-    XTestFakeKeyEvent(display, control, False, CurrentTime);
+  if (held != 0) {
+    XTestFakeKeyEvent(display, held, False, CurrentTime);
   }
   XFlush(display);
+}
+
+static void press(Display* display, KeyCode code, int with_control) {
+  press_with(display, code, with_control ? XKeysymToKeycode(display, XK_Control_L) : 0);
 }
 
 static void sleep_ms(int ms) {
@@ -403,16 +407,7 @@ static void type_character(Display* display, char character) {
     exit(2);
   }
   int shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
-  KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  if (shifted) {
-    XTestFakeKeyEvent(display, shift, True, CurrentTime);
-  }
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  if (shifted) {
-    XTestFakeKeyEvent(display, shift, False, CurrentTime);
-  }
-  XFlush(display);
+  press_with(display, code, shifted ? XKeysymToKeycode(display, XK_Shift_L) : 0);
 }
 
 /* Waits until a top-level window created from now on is mapped and holds the keyboard focus. */
