@@ -22,6 +22,13 @@ const char* kind_of(const fs::path& path) {
   return fs::is_directory(path.parent_path(), error) ? "new" : "missing-folder";
 }
 
+/// What is at the path whose text form is `text`; a path the file layer refuses is left
+/// to opening it, which says why.
+const char* kind_at(const std::string& text) {
+  const auto path = files::document_path(text);
+  return path ? kind_of(*path) : "file";
+}
+
 } // namespace
 
 nlohmann::json start_file::take() {
@@ -50,9 +57,7 @@ nlohmann::json start_file::take() {
     }
     return {{"path", text}, {"kind", "file"}, {"opened", std::move(*opened)}};
   }
-  const auto path = files::document_path(text);
-  // A path the file layer refuses is left to opening it, which says why.
-  return {{"path", text}, {"kind", path ? kind_of(*path) : "file"}};
+  return {{"path", text}, {"kind", kind_at(text)}};
 }
 
 void start_file::begin_opening(const std::string& identifier, std::shared_ptr<host_document> held) {
@@ -60,8 +65,7 @@ void start_file::begin_opening(const std::string& identifier, std::shared_ptr<ho
     return;
   }
   auto text = shell::path_to_text(*path_);
-  const auto path = files::document_path(text);
-  if (path && kind_of(*path) != std::string_view("file")) {
+  if (kind_at(text) != std::string_view("file")) {
     return;
   }
   opening_ = std::async(std::launch::async, [identifier, held = std::move(held), text = std::move(text)] {

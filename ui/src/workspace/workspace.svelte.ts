@@ -220,11 +220,11 @@ export class Workspace {
    * Starts the workspace in the window: the theme, radii, caret class, page language and window
    * title follow the state from now on; the key handler is installed; the stored settings are
    * loaded and, at the same time, the file named on the command line (read ahead by the host) is
-   * opened; the page, hidden until
-   * then, is shown; unsaved text the host kept from before a reload of the page comes back; the
-   * editor view gets the focus; the update offer is timed; then close requests and file drops
-   * are taken. The steps after the settings come also when they could not be read. Answers a
-   * function that undoes all of it, also when called before the start has finished.
+   * opened; the page, hidden until then, is shown; unsaved text the host kept from before a
+   * reload of the page comes back; the editor view gets the focus; the update offer is timed;
+   * then close requests and file drops are taken. The steps after the settings come also when
+   * they could not be read. Answers a function that undoes all of it, also when called before the
+   * start has finished.
    */
   start(): () => void {
     const cleanups: Unsubscribe[] = [];
