@@ -366,7 +366,9 @@ describe("closing the window", () => {
 
   /**
    * Makes the page's next pointer movement hold its script thread for `ms` milliseconds (as a
-   * large paste does), then moves the pointer over it and checks that the page no longer answers.
+   * large paste does), then moves the pointer over it and waits until the page no longer answers.
+   * The movement reaches the page on its own way, so a request sent just after it may still be
+   * answered first; the page is asked until one goes unanswered.
    */
   async function holdPage(korvane: Korvane, ms: number): Promise<void> {
     await korvane.inPage(
@@ -382,11 +384,14 @@ describe("closing the window", () => {
     );
     x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "300", "300"]);
     x11("xdotool", ["mousemove", "--sync", "--window", korvane.windowId, "320", "310"]);
-    const answered = await Promise.race([
-      korvane.browser.execute(() => true),
-      new Promise<false>((resolve) => setTimeout(() => resolve(false), 300)),
-    ]).catch(() => false);
-    expect(answered, "the page no longer answers").toBe(false);
+    const stopsAnswering = await poll(async () => {
+      const answered = await Promise.race([
+        korvane.browser.execute(() => true),
+        new Promise<false>((resolve) => setTimeout(() => resolve(false), 300)),
+      ]).catch(() => false);
+      return !answered;
+    }, 2000);
+    expect(stopsAnswering, "the page no longer answers").toBe(true);
   }
 
   it("two quick closes while the page is busy ask its question once it is free, and No keeps the text", async () => {
