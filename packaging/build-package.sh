@@ -14,7 +14,8 @@ cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DKORVANE_TESTS=OFF -DKORVANE_UPDATE_FEED= \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" > /dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" > /dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 rm -f "$build_dir"/*.deb
 (cd "$build_dir" && cpack -G DEB > /dev/null)

@@ -91,6 +91,9 @@ bool window_core::handle_window_call(std::string_view operation, const command_a
     reply(nullptr);
   } else if (operation == "is_maximized") {
     reply(window_.is_maximized());
+  } else if (operation == "release_memory") {
+    window_.release_page_memory();
+    reply(nullptr);
   } else if (operation == "start_drag") {
     window_.start_drag();
     reply(nullptr);

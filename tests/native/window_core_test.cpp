@@ -37,6 +37,7 @@ public:
     maximized = false;
   }
   void start_drag() override { calls.emplace_back("start_drag"); }
+  void release_page_memory() override { calls.emplace_back("release_page_memory"); }
   void close() override { calls.emplace_back("close"); }
   void destroy() override { calls.emplace_back("destroy"); }
   void run_script(const std::string& script, std::function<void()> on_run) override {
@@ -166,6 +167,7 @@ TEST_F(window_core_test, window_calls_reach_the_window) {
       {"shell:window.toggle_maximize", json::object(), {"unmaximize"}, nullptr},
       {"shell:window.is_maximized", json::object(), {}, json(false)},
       {"shell:window.start_drag", json::object(), {"start_drag"}, nullptr},
+      {"shell:window.release_memory", json::object(), {"release_page_memory"}, nullptr},
       {"shell:window.destroy", json::object(), {"destroy"}, nullptr},
   };
   for (const auto& window_call : cases) {

@@ -59,6 +59,7 @@ main_window::main_window(const context& ctx, const window_options& options, cons
 
   web_context_ = adopt(webkit_web_context_new_ephemeral());
   register_page_scheme(web_context_.get(), ctx.embedded_root);
+  load_page_extension(web_context_.get());
   content_manager_ = adopt(webkit_user_content_manager_new());
   auto settings = adopt(make_settings(automation, !ctx.dev_server_url.empty()));
 
@@ -193,6 +194,10 @@ void main_window::close() {
 
 void main_window::destroy() {
   gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void main_window::release_page_memory() {
+  ask_page_to_collect_garbage(view_);
 }
 
 void main_window::run_script(const std::string& script, std::function<void()> on_run) {

@@ -43,6 +43,7 @@ private:
   void start_drag() override;
   void close() override;
   void destroy() override;
+  void release_page_memory() override;
   void run_script(const std::string& script, std::function<void()> on_run) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> run) override;
 

@@ -15,6 +15,15 @@
 
 namespace korvane::shell::gtk {
 
+/// Has WebKit load our page extension (src/page_extension/) into the page's web
+/// process, from the folder beside the executable in a build tree or from the
+/// program's library folder once installed; without either the page runs without it.
+void load_page_extension(WebKitWebContext* web_context);
+
+/// Has the page's web process collect the script engine's garbage at once: the page
+/// let go of something large.
+void ask_page_to_collect_garbage(WebKitWebView* view);
+
 /// Lets the user resize the frameless window from its edges and corners.
 void install_edge_resize(GtkWindow* window, WebKitWebView* view);
 

@@ -22,7 +22,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
+import { korvaneBinary, launchKorvane, webProcessFiles, x11, type Korvane } from "../support/korvane";
 import { waitForTitle } from "../support/workspace";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -91,6 +91,9 @@ describe("the installed program", () => {
     expect(await app.browser.getTitle()).toBe("korvane");
     await app.browser.$('[role="textbox"]').waitForDisplayed({ timeout: 10_000 });
     await waitForTitle(app, "Untitled — korvane");
+    expect(webProcessFiles(app)).toContain(
+      join(root, "usr/lib/korvane/page-extension/libkorvane_page_extension.so"),
+    );
   });
 
   it("carries the window class its desktop entry names, so a dock groups it under the launcher", async () => {

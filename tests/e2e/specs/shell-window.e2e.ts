@@ -5,11 +5,18 @@
 
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { buildDragSource, dragOver, type HeldDrag } from "../support/dragSource";
-import { killWebProcess, launchKorvane, x11, type Korvane } from "../support/korvane";
+import {
+  killWebProcess,
+  korvaneBinary,
+  launchKorvane,
+  webProcessFiles,
+  x11,
+  type Korvane,
+} from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
@@ -128,6 +135,14 @@ describe("window control", () => {
     // The page goes with the window, so its call may never hear an answer.
     void app.invoke("shell:window.destroy").catch(() => undefined);
     expect(await app.exitStatus()).toBe(0);
+  });
+
+  it("has the page extension beside the program running in the page's web process, to give back its memory", async () => {
+    app = await launchKorvane();
+    expect(webProcessFiles(app)).toContain(
+      join(dirname(korvaneBinary), "page-extension/libkorvane_page_extension.so"),
+    );
+    await expect(app.invoke("shell:window.release_memory")).resolves.toBeNull();
   });
 });
 

@@ -3,6 +3,7 @@
 // configuration folder of its own and calls into the page's own script world.
 
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { inject } from "vitest";
 
 import {
@@ -44,9 +45,19 @@ export function x11(command: string, args: string[]): string {
  * WebDriver session dies with the old page.
  */
 export function killWebProcess(app: Korvane): void {
+  process.kill(webProcessId(app), "SIGKILL");
+}
+
+/** The files the page's web process has mapped: its libraries and the modules it loaded. */
+export function webProcessFiles(app: Korvane): Set<string> {
+  const maps = readFileSync(`/proc/${webProcessId(app)}/maps`, "utf8");
+  return new Set(maps.split("\n").flatMap((line) => /\s(\/\S.*)$/.exec(line)?.[1] ?? []));
+}
+
+function webProcessId(app: Korvane): number {
   const webProcess = Number(x11("pgrep", ["-P", String(app.pid), "-f", "WebKitWebProcess"]).split("\n")[0]);
   if (!(webProcess > 0)) throw new Error("the page's web process was not found");
-  process.kill(webProcess, "SIGKILL");
+  return webProcess;
 }
 
 async function runInPage<T>(

@@ -1,5 +1,5 @@
-// The main window as the page controls it: title, minimise, maximise, destroy,
-// and its events (resized, close requested, files dragged onto it).
+// The main window as the page controls it: title, minimise, maximise, destroy, the page's
+// memory, and its events (resized, close requested, files dragged onto it).
 
 import { listen, type Unsubscribe } from "./events";
 import { invoke } from "./invoke";
@@ -44,6 +44,15 @@ export async function toggleMaximize(): Promise<void> {
 /** Whether the window is maximised. */
 export async function isMaximized(): Promise<boolean> {
   return (await invoke<boolean>("shell:window.is_maximized")) === true;
+}
+
+/**
+ * Has the page's process collect its script garbage at once: call after letting go of something
+ * large. An idle page allocates nothing, so the engine would keep it until its next large
+ * allocation.
+ */
+export async function releaseMemory(): Promise<void> {
+  await invoke("shell:window.release_memory");
 }
 
 /** Closes the window at once, without a close request; the program ends with it. */

@@ -44,6 +44,7 @@ import {
   destroy,
   onCloseRequested,
   onDragDrop,
+  releaseMemory,
   setTitle,
   type CloseRequestedEvent,
   type DragDropEvent,
@@ -95,6 +96,13 @@ type DocumentFormat = Pick<OpenedDocument, "encoding" | "lineEnding" | "mixedLin
 
 /** A new document, and one whose format is not known (text kept from before a reload), is UTF-8 with LF. */
 const newDocumentFormat: DocumentFormat = { encoding: "UTF-8", lineEnding: "LF", mixedLineEnds: false };
+
+/**
+ * A document of this many characters or more leaves garbage enough behind when it is replaced
+ * (its text, or the pieces and lines a new one was built from) to have the page's memory
+ * collected at once rather than at the engine's next large allocation.
+ */
+const largeDocumentLength = 1_000_000;
 
 /** The title of every question the workspace asks. */
 const questionTitle = "korvane";
@@ -413,6 +421,7 @@ export class Workspace {
     format: DocumentFormat = newDocumentFormat,
   ): void {
     const lines = typeof text === "string" ? linesOf(text) : text;
+    const largeLetGo = Math.max(this.charCount, lines.length) >= largeDocumentLength;
     this.#version++;
     this.filePath = path;
     this.content = lines;
@@ -427,8 +436,11 @@ export class Workspace {
     // cursor at the start and its length, which counts a CR LF pair as one line break.
     this.handleCursor(1, 1, lines.length);
     this.editorKey++;
-    // On the next frame the new editor view exists.
-    requestAnimationFrame(() => this.editor?.focus());
+    // On the next frame the new editor view exists and the old one is gone.
+    requestAnimationFrame(() => {
+      this.editor?.focus();
+      if (largeLetGo) releaseMemory().catch(() => undefined);
+    });
   }
 
   /** New: after the unsaved-changes question, an empty untitled document in a new editor view. */

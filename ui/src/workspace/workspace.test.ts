@@ -502,6 +502,26 @@ describe("New", () => {
     expect(host.boxes()).toEqual([]);
     expect(workspace.editorKey).toBe(1);
   });
+
+  it.each([
+    ["opening a file of a million characters", 1_000_000, "open", 1],
+    ["New after a million characters", 1_000_000, "new", 1],
+    ["New after a file one character short of that", 999_999, "new", 0],
+  ])(
+    "has the page's memory collected after %s, once the new view is in",
+    async (_, length, step, collections) => {
+      host.files.set("/big.txt", `${"x".repeat(length - 1)}\n`);
+      await started();
+      await workspace.openPath("/big.txt");
+      if (step === "new") {
+        await idle();
+        host.calls.length = 0;
+        await workspace.newDocument();
+      }
+      await idle();
+      expect(host.named("shell:window.release_memory")).toHaveLength(collections);
+    },
+  );
 });
 
 describe("Open", () => {
