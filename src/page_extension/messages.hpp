@@ -6,7 +6,7 @@ namespace korvane::page_extension {
 
 /// The page let go of something large (a document it replaced): the extension has the
 /// script engine collect its garbage at once. An idle page allocates nothing, so the
-/// engine would otherwise keep the last document's text until its next large allocation.
+/// engine would otherwise keep the memory of the last document's text for a minute or more.
 inline constexpr const char* collect_garbage_message = "korvane.collect-garbage";
 
 } // namespace korvane::page_extension

@@ -26,7 +26,7 @@ public:
   /// Ends the window at once, without asking anyone.
   virtual void destroy() = 0;
   /// Has the page's process collect its script garbage at once, after the page let go
-  /// of something large; an idle page would keep it until its next large allocation.
+  /// of something large; an idle page would keep its memory for a minute or more.
   virtual void release_page_memory() = 0;
   /// Runs `script` in the page. `on_run`, when set, is called once the page has run
   /// it, and never when the page could not (its process ended, the window went).

@@ -48,8 +48,8 @@ export async function isMaximized(): Promise<boolean> {
 
 /**
  * Has the page's process collect its script garbage at once: call after letting go of something
- * large. An idle page allocates nothing, so the engine would keep it until its next large
- * allocation.
+ * large. An idle page allocates nothing, so the engine would keep its memory for a minute or
+ * more.
  */
 export async function releaseMemory(): Promise<void> {
   await invoke("shell:window.release_memory");

@@ -100,7 +100,7 @@ const newDocumentFormat: DocumentFormat = { encoding: "UTF-8", lineEnding: "LF",
 /**
  * A document of this many characters or more leaves garbage enough behind when it is replaced
  * (its text, or the pieces and lines a new one was built from) to have the page's memory
- * collected at once rather than at the engine's next large allocation.
+ * collected at once rather than a minute or more later.
  */
 const largeDocumentLength = 1_000_000;
 
