@@ -83,7 +83,7 @@ afterEach(async () => {
 });
 
 describe("the installed program", () => {
-  it("opens its window with the page, started outside the checkout", async () => {
+  it("opens its window with the page and runs its page extension, started outside the checkout", async () => {
     app = await launchKorvane({ binary: program, cwd: root });
     expect(readlinkSync(`/proc/${app.pid}/exe`)).toBe(program);
     expect(readlinkSync(`/proc/${app.pid}/cwd`)).toBe(root);

@@ -505,8 +505,8 @@ describe("New", () => {
 
   it.each([
     ["opening a file of a million characters", 1_000_000, "open", 1],
-    ["New after a million characters", 1_000_000, "new", 1],
-    ["New after a file one character short of that", 999_999, "new", 0],
+    ["New on a document of a million characters", 1_000_000, "new", 1],
+    ["New on one of a character fewer", 999_999, "new", 0],
   ])(
     "has the page's memory collected after %s, once the new view is in",
     async (_, length, step, collections) => {
