@@ -410,6 +410,27 @@ static void type_character(Display* display, char character) {
   press_with(display, code, shifted ? XKeysymToKeycode(display, XK_Shift_L) : 0);
 }
 
+/* Whether `window` is `ancestor` or lies inside it, below `root`. */
+static int is_within(Display* display, Window window, Window ancestor, Window root) {
+  for (Window at = window; at != None && at != root;) {
+    if (at == ancestor) {
+      return 1;
+    }
+    Window parent = None;
+    Window top = None;
+    Window* children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(display, at, &top, &parent, &children, &count)) {
+      return 0;
+    }
+    if (children != NULL) {
+      XFree(children);
+    }
+    at = parent;
+  }
+  return 0;
+}
+
 /* Waits until a top-level window created from now on is mapped and holds the keyboard focus. */
 static int wait_for_dialog(Display* display, Window root, double since) {
   Window dialog = None;
@@ -426,26 +447,10 @@ static int wait_for_dialog(Display* display, Window root, double since) {
                event.xmap.event != root) {
       dialog = event.xmap.window;
     }
-    if (dialog != None) {
-      Window focused = None;
-      int revert = 0;
-      XGetInputFocus(display, &focused, &revert);
-      for (Window at = focused; at != None && at != root;) {
-        if (at == dialog) {
-          return 1;
-        }
-        Window parent = None;
-        Window top = None;
-        Window* children = NULL;
-        unsigned int count = 0;
-        if (!XQueryTree(display, at, &top, &parent, &children, &count)) {
-          break;
-        }
-        if (children != NULL) {
-          XFree(children);
-        }
-        at = parent;
-      }
+    Window focused = None;
+    int revert = 0;
+    if (dialog != None && XGetInputFocus(display, &focused, &revert) && is_within(display, focused, dialog, root)) {
+      return 1;
     }
   }
   return 0;

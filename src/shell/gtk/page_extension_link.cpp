@@ -6,6 +6,7 @@
 
 #include "page_extension/messages.hpp"
 #include "shell/gtk/window_parts.hpp"
+#include "updater/install.hpp"
 
 namespace korvane::shell::gtk {
 
@@ -16,16 +17,16 @@ namespace {
 /// time) once installed. Both follow the executable's own location, so no outside
 /// setting can make the page's process load other code.
 std::filesystem::path page_extension_folder() {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
+  const auto executable = updater::running_executable();
+  if (!executable) {
     return {};
   }
-  auto beside = executable.parent_path() / "page-extension";
+  std::error_code error;
+  auto beside = executable->parent_path() / "page-extension";
   if (std::filesystem::is_directory(beside, error)) {
     return beside;
   }
-  auto installed = (executable.parent_path() / KORVANE_PAGE_EXTENSION_FROM_BINDIR).lexically_normal();
+  auto installed = (executable->parent_path() / KORVANE_PAGE_EXTENSION_FROM_BINDIR).lexically_normal();
   if (std::filesystem::is_directory(installed, error)) {
     return installed;
   }
