@@ -86,6 +86,10 @@ export class HostDocumentStandIn {
               version: this.version,
             }
           : null;
+      case "recover_saved_file":
+        return !this.dirty && this.path !== null
+          ? { path: this.path, encoding: this.encoding, cursor: this.cursor }
+          : null;
       default:
         return undefined;
     }
