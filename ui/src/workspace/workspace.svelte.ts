@@ -3,7 +3,6 @@
 // call its actions.
 
 import { Text, type ChangeSet } from "@codemirror/state";
-import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
 import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
@@ -28,7 +27,6 @@ import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type ChangedOnDisk,
-  type FileReadAhead,
   type EncodingName,
   type LeftoverBackup,
   type LineEnding,
@@ -59,6 +57,7 @@ import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
 import { linesOf, readOpenedText } from "./openedText";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { readAhead, showPage, type OpenWay } from "./startDocument";
 import { StatusNotice } from "./statusNotice.svelte";
 import { DocumentSync } from "./documentSync";
 import { scheduleUpdateFlow } from "./updateFlow";
@@ -104,19 +103,6 @@ const newDocumentFormat: DocumentFormat = { encoding: "UTF-8", lineEnding: "LF",
  * collected at once rather than a minute or more later.
  */
 const largeDocumentLength = 1_000_000;
-
-/** How a file is read into the editor. */
-interface OpenWay {
-  /** The encoding to read it in; else the one the host finds. */
-  encoding?: EncodingName | undefined;
-  /** What `open_document` answered when the host read the file ahead. */
-  opening?: Promise<OpenedDocument> | undefined;
-  /**
-   * The document the window starts with, which the editor took no keys before: it opens without
-   * the unsaved-changes question that a user's Open asks.
-   */
-  atStart?: boolean;
-}
 
 /** The title of every question the workspace asks. */
 const questionTitle = "korvane";
@@ -967,22 +953,4 @@ export class Workspace {
         return this.stepFontSize(-1);
     }
   }
-}
-
-/** What `open_document` answered for a start file the host read ahead, as its call would; none when it did not. */
-function readAhead(start: FileReadAhead): Promise<OpenedDocument> | undefined {
-  if (start.opened) return Promise.resolve(start.opened);
-  return start.openError === undefined ? undefined : Promise.reject(start.openError);
-}
-
-/**
- * Shows the page's content, hidden since the page loaded (`data-starting` on the root, in
- * index.html): painted before the stored settings answered, it would show the default theme for
- * a frame or more, a flash of dark in a light window. Hidden, it is still laid out and the editor
- * still measures, so the first frame shown is complete and in the stored theme.
- */
-function showPage(): void {
-  // The theme and the editor view follow the settings through effects, which must run first.
-  flushSync();
-  document.documentElement.removeAttribute("data-starting");
 }
