@@ -12,6 +12,7 @@
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/host_document_commands.hpp"
+#include "commands/saved_file_recovery.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/theme_store.hpp"
 
@@ -211,6 +212,7 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"describe_document", decoded(describe_document, open_document_copy{}, optional_text{"path"}, text{"encoding"},
                                     text{"lineEnding"}, flag{"dirty"})},
       {"recover_document", decoded(recover_document, open_document_copy{})},
+      {"recover_saved_file", decoded(recover_saved_file, open_document_copy{})},
       {"get_settings", decoded(get_settings, identifier{})},
       {"save_settings", decoded(save_settings, identifier{}, settings_record{"settings"})},
       {"get_config_dir", decoded(get_config_dir, identifier{})},

@@ -39,6 +39,7 @@ TEST_F(command_table, every_command_of_the_table_is_handled) {
        {{"base", 1}, {"version", 2}, {"changes", json::array({1, json::array({0, "y"})})}, {"cursor", 2}}},
       {"describe_document", {{"path", nullptr}, {"encoding", "UTF-8"}, {"lineEnding", "CRLF"}, {"dirty", true}}},
       {"recover_document", json::object()},
+      {"recover_saved_file", json::object()},
       {"save_document",
        {{"path", (root() / "saved.txt").string()}, {"version", 2}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}}},
       {"adopt_document",

@@ -1,7 +1,9 @@
 // Big documents in the real window: a 100 MB file chosen in the open dialog arrives in the
-// editor whole, and the window keeps answering while it is read.
+// editor whole, and the window keeps answering while it is read; a big file named at start
+// arrives whole and clean however soon the user types; a big paste is saved whole.
 
-import { mkdtempSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
@@ -11,6 +13,7 @@ import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   clickOnScreen,
+  dialogWindows,
   pressCtrl,
   statusBar,
   waitForEditor,
@@ -91,5 +94,62 @@ describe("a 100 MB file", () => {
       "Opening… was shown",
     ).toBe(true);
     expect(await statusBar(korvane)).not.toContain("Opening…");
+  });
+});
+
+describe("a 30 MB file named on the command line", () => {
+  it("opens whole and unchanged, without a question, while keys are typed from the moment the window appears", async () => {
+    const file = join(folder, "big.txt");
+    const expected = writeNumberedFile(file, 30);
+    app = await launchKorvane({ configDir: join(folder, "config"), args: [file] });
+    const korvane = app;
+    x11("xdotool", ["windowactivate", "--sync", korvane.windowId]);
+    // Typed as a user who does not wait would: once the editor has the keyboard, or the window
+    // says the file is still being opened, and all before the file is in.
+    await korvane.browser.waitUntil(
+      () =>
+        korvane.browser.execute(
+          () =>
+            !!document.activeElement?.closest(".editor-area") || !!document.querySelector(".opening-overlay"),
+        ),
+      { timeout: 15_000, timeoutMsg: "the window neither took keys nor said it was opening" },
+    );
+    x11("xdotool", ["type", "--delay", "10", "typed early"]);
+    expect(windowTitle(korvane), "the file was still on its way").not.toBe("big.txt — korvane");
+    await poll(
+      () => windowTitle(korvane) === "big.txt — korvane" || dialogWindows(korvane).length > 0,
+      60_000,
+    );
+    expect(dialogWindows(korvane), "no question was asked").toEqual([]);
+    expect(windowTitle(korvane)).toBe("big.txt — korvane");
+    expect(await editorFacts(korvane)).toEqual(expected);
+
+    x11("xdotool", ["type", "--delay", "10", "now"]);
+    await waitForTitle(korvane, "* big.txt — korvane");
+  });
+});
+
+describe("a 20 MB paste", () => {
+  it("is saved whole: the file holds the very text the editor shows", async () => {
+    app = await launchKorvane({ configDir: join(folder, "config") });
+    const korvane = app;
+    await waitForEditor(korvane);
+    await korvane.browser.execute(() => {
+      const line = "a pasted line, café 日本語 😀 the quick brown fox jumps over the lazy dog\n";
+      const data = new DataTransfer();
+      data.setData("text/plain", `${line.repeat(220_000)}the end`);
+      const paste = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+      document.querySelector(".editor-area .cm-content")!.dispatchEvent(paste);
+    });
+    await waitForTitle(korvane, "* Untitled — korvane");
+    const file = join(folder, "pasted.txt");
+    await korvane.invoke("shell:automation.queue_dialog_answer", { kind: "save", value: file });
+    await pressCtrl(korvane, "s");
+    expect(await poll(() => windowTitle(korvane) === "pasted.txt — korvane", 60_000), "the save ended").toBe(
+      true,
+    );
+    const shown = await editorFacts(korvane);
+    expect([shown.lines, shown.last]).toEqual([220_001, "the end"]);
+    expect(createHash("sha256").update(readFileSync(file)).digest("hex")).toBe(shown.sha256);
   });
 });

@@ -1,7 +1,7 @@
 // The host's copy of the open document in the real program: a save writes what the editor
 // shows, taken from the copy the editor's changes kept current; a crash of the page's web
-// process in the middle of typing brings the latest text back, and one just after a save does
-// not bring back the text from before it as unsaved.
+// process in the middle of typing brings the latest text back, and one just after a save brings
+// the saved file back as it is on disk, with the cursor where it was.
 
 import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -79,7 +79,7 @@ describe("the host's copy of the document", () => {
     expect(readFileSync(notes, "utf8")).toBe("typed without a pause base");
   });
 
-  it("does not bring back the text from before a save as unsaved after a crash just after it", async () => {
+  it("brings a saved document back as its file, clean, with the cursor where it was, after the page's process died", async () => {
     const notes = join(folder, "notes.txt");
     writeFileSync(notes, "base");
     const korvane = await startOn(notes, "notes.txt — korvane");
@@ -87,7 +87,13 @@ describe("the host's copy of the document", () => {
     await pressCtrl(korvane, "s");
     await waitForTitle(korvane, "notes.txt — korvane");
     await crashPage(korvane);
-    await waitForTitle(korvane, "Untitled — korvane");
+    await waitForTitle(korvane, "notes.txt — korvane");
     expect(readFileSync(notes, "utf8")).toBe("saved base");
+    x11("xdotool", ["windowactivate", "--sync", korvane.windowId]);
+    x11("xdotool", ["type", "--delay", "20", "again "]);
+    await waitForTitle(korvane, "* notes.txt — korvane");
+    saveFromKeyboard(korvane);
+    await waitForTitle(korvane, "notes.txt — korvane");
+    expect(readFileSync(notes, "utf8")).toBe("saved again base");
   });
 });

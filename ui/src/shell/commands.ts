@@ -87,6 +87,14 @@ export interface RecoveredDocument {
   version: number;
 }
 
+/** The file of a saved document, named again after the page was loaded again, and where the cursor was. */
+export interface SavedFile {
+  path: string;
+  encoding: EncodingName;
+  /** The UTF-16 offset of the selection head. */
+  cursor: number;
+}
+
 /** The host's answer when its copy of the text is not the one a call was made for: the page sends it whole. */
 export const resend = "resend";
 
@@ -173,6 +181,7 @@ type CommandParameters = {
   change_document: [args: { base: number; version: number; changes: unknown[]; cursor: number }];
   describe_document: [args: DocumentState];
   recover_document: [];
+  recover_saved_file: [];
   get_settings: [];
   save_settings: [args: { settings: Record<string, unknown> }];
   get_config_dir: [];
@@ -239,6 +248,17 @@ const recoveredDocument: AnswerCheck<RecoveredDocument | null> = (answer, comman
     }
   }
   throw unexpected(command, answer, "a recovered document or null");
+};
+
+const savedFile: AnswerCheck<SavedFile | null> = (answer, command) => {
+  if (answer === null) return null;
+  if (isRecord(answer)) {
+    const { path, encoding, cursor } = answer;
+    if (typeof path === "string" && isOneOf(encodingNames, encoding) && Number.isInteger(cursor)) {
+      return { path, encoding, cursor: cursor as number };
+    }
+  }
+  throw unexpected(command, answer, "a saved file or null");
 };
 
 /** Whether the host asked for the whole text instead. */
@@ -384,6 +404,7 @@ const answerChecks = {
   change_document: syncOutcome,
   describe_document: done,
   recover_document: recoveredDocument,
+  recover_saved_file: savedFile,
   take_start_file: startFile,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 

@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 
 import type { DocumentState } from "../shell/commands";
 import { installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
-import { DocumentSync } from "./documentSync";
+import { insertedLength } from "./changeSteps";
+import { changePieceLength, DocumentSync } from "./documentSync";
 import { HostDocumentStandIn } from "./hostDocumentStandIn";
 
 /** The page's document as the editor and the workspace hold it, with the sync between it and the host. */
@@ -97,12 +98,46 @@ describe("the host's copy of the document", () => {
     ]);
     expect([host.text.toString(), host.path, host.dirty]).toEqual(["a\nb", "/d/a.txt", false]);
 
+    // Refused, the adopt is followed by the whole text at once, not only at the next edit.
     host.hold("another file read meanwhile");
     page.sync.adopt(opened);
+    await settle();
+    expect(named("replace_document").map((call) => call.args.text)).toEqual(["a\nb"]);
+    expect([host.text.toString(), host.path, host.dirty]).toEqual(["a\nb", "/d/a.txt", false]);
     page.edit({ from: 3, insert: "c" });
     await settle();
-    expect(named("replace_document").map((call) => call.args.text)).toEqual(["a\nbc"]);
+    expect(named("replace_document")).toHaveLength(1);
     expect(host.text.toString()).toBe("a\nbc");
+  });
+
+  it("follows a batch the host failed on with the whole text, once", async () => {
+    page.edit({ from: 0, insert: "one" });
+    await settle();
+    host.failing = 2;
+    page.edit({ from: 3, insert: " two" });
+    page.edit({ from: 7, insert: " three" });
+    await settle();
+    expect(named("replace_document").map((call) => call.args.text)).toEqual(["one two three"]);
+    expect([host.text.toString(), host.version]).toEqual(["one two three", 4]);
+  });
+
+  it("sends a paste of more than a piece after the editor's update, a piece per call, and saves it whole", async () => {
+    page.state = { ...page.state, path: "/d/a.txt" };
+    const target = { path: "/d/a.txt", encoding: "UTF-8", lineEnding: "LF" } as const;
+    page.edit({ from: 0, insert: "start\n" }, 6);
+    const pasted = "a line of pasted text, 日本語 😀\n".repeat(80_000);
+    page.edit({ from: 6, insert: pasted }, 6 + pasted.length);
+    // Only the edit before it went within its update.
+    expect(named("change_document")).toHaveLength(1);
+    page.edit({ from: page.text.length, insert: "typed after" }, page.text.length + 11);
+    await expect(page.sync.save(target)).resolves.toBeNull();
+    expect(written).toEqual([page.text.toString()]);
+    const carried = named("change_document").map((call) =>
+      insertedLength(ChangeSet.fromJSON(call.args.changes)),
+    );
+    expect(carried.length).toBeGreaterThan(1 + pasted.length / changePieceLength);
+    expect(Math.max(...carried)).toBeLessThanOrEqual(changePieceLength);
+    expect([named("replace_document"), host.cursor]).toEqual([[], page.text.length]);
   });
 
   it.each<[string, boolean, string[]]>([

@@ -1,8 +1,12 @@
 // Keeps the host's copy of the open document current. The host holds the text so that a save
 // need not carry it and a crash of the page's web process cannot take it: each change the
 // editor makes goes over as a change set of its own size, numbered so that the host notices a
-// batch it never got; then, and only then, the page sends its whole text once.
+// batch it never got; then, and only then, the page sends its whole text once. A change that
+// brings much text (a big paste) goes in pieces after the editor's update, so that neither
+// side stops answering while it crosses.
 import type { ChangeSet } from "@codemirror/state";
+
+import { changeSteps, insertedLength, type ChangeStep } from "./changeSteps";
 
 import {
   callCommand,
@@ -13,6 +17,12 @@ import {
   type ChangedOnDisk,
   type UnencodableCharacter,
 } from "../shell/commands";
+
+/**
+ * The most UTF-16 units of inserted text one change call carries: as much as a piece of an
+ * opened file holds, so that making its strings on either side takes a few milliseconds.
+ */
+export const changePieceLength = 1_000_000;
 
 /** What a save is asked to write: where, and how. */
 export interface SaveTarget {
@@ -33,6 +43,12 @@ export class DocumentSync {
   #wholeAt = 0;
   /** The state last told to the host; none before the first look, which only takes it in. */
   #told: string | undefined;
+  /** Changes still to go, in order, each in one or more steps; a whole text sent makes them moot. */
+  #queue: Iterator<ChangeStep>[] = [];
+  /** Whether a step is on its way or about to go. */
+  #sending = false;
+  /** Who waits for the queue to be sent. */
+  #waiting: (() => void)[] = [];
 
   /** `readText` gives the editor's whole text, `readState` the document's state, both at the moment asked. */
   constructor(readText: () => string, readState: () => DocumentState) {
@@ -45,12 +61,21 @@ export class DocumentSync {
    * page. `cursor` is the selection head after them.
    */
   changed(changes: ChangeSet, cursor: number): void {
-    const base = this.#version;
-    const version = ++this.#version;
-    callCommand("change_document", { base, version, changes: changes.toJSON() as unknown[], cursor }).then(
-      (outcome) => (outcome === resend ? this.#mend(version) : undefined),
-      () => this.#mend(version),
+    const big = insertedLength(changes) > changePieceLength;
+    if (!big && this.#queue.length === 0) {
+      void this.#send({ changes: changes.toJSON() as unknown[], cursor });
+      return;
+    }
+    // Changes made after a big one wait for its pieces, since each goes on from the one before.
+    this.#queue.push(
+      big
+        ? changeSteps(changes, cursor, changePieceLength)
+        : [{ changes: changes.toJSON() as unknown[], cursor }].values(),
     );
+    if (this.#sending) return;
+    this.#sending = true;
+    // Out of the editor's update: the page shows the change before any of it crosses.
+    setTimeout(() => this.#sendQueued(), 0);
   }
 
   /**
@@ -85,6 +110,7 @@ export class DocumentSync {
 
   /** The page was loaded again and took back the host's copy, which is at `version`. */
   resume(version: number): void {
+    this.#queue = [];
     this.#version = version;
     this.#wholeAt = version;
     this.#told = JSON.stringify(this.#readState());
@@ -117,6 +143,8 @@ export class DocumentSync {
    * save is asked again. Answers as `save_document` does.
    */
   async save(target: SaveTarget): Promise<UnencodableCharacter | ChangedOnDisk | null> {
+    // Changes still to go are sent first; without them the version is the one of this moment.
+    if (this.#sending) await this.#sent();
     let outcome = await callCommand("save_document", { ...target, version: this.#version });
     if (outcome === resend) {
       await this.#sendWhole(this.#readText());
@@ -126,9 +154,42 @@ export class DocumentSync {
     return outcome;
   }
 
-  /** A batch made at `version` did not reach the host's copy: the whole text goes, once for all such batches. */
+  /** Sends one step of the changes as the version after the current one. */
+  #send({ changes, cursor }: ChangeStep): Promise<void> {
+    const base = this.#version;
+    const version = ++this.#version;
+    return callCommand("change_document", { base, version, changes, cursor }).then(
+      (outcome) => (outcome === resend ? this.#mend(version) : undefined),
+      () => this.#mend(version),
+    );
+  }
+
+  /** Sends the next queued step, and the rest after its answer, each answer being a task of its own. */
+  #sendQueued(): void {
+    while (this.#queue.length > 0) {
+      const step = this.#queue[0]!.next();
+      if (step.done) {
+        this.#queue.shift();
+        continue;
+      }
+      void this.#send(step.value).then(() => this.#sendQueued());
+      return;
+    }
+    this.#sending = false;
+    for (const resume of this.#waiting.splice(0)) resume();
+  }
+
+  /** Resolves once every queued change was sent, so that a call made then follows all of them. */
+  #sent(): Promise<void> {
+    return this.#sending ? new Promise((resolve) => this.#waiting.push(resolve)) : Promise.resolve();
+  }
+
+  /**
+   * What was sent as `version` did not reach the host's copy (a batch, or a file to adopt): the
+   * whole text goes, once for all such calls, unless a later call set the whole text already.
+   */
   #mend(version: number): void {
-    if (version <= this.#wholeAt) return;
+    if (version < this.#wholeAt) return;
     this.#sendWhole(this.#readText()).catch(() => undefined);
   }
 
@@ -139,6 +200,7 @@ export class DocumentSync {
 
   /** A new version that sets the host's text whole, whatever it held. */
   #setWhole(): number {
+    this.#queue = [];
     const version = ++this.#version;
     this.#wholeAt = version;
     this.#told = JSON.stringify(this.#readState());

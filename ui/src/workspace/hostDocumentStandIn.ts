@@ -19,6 +19,8 @@ export class HostDocumentStandIn {
   cursor = 0;
   /** How many of the next change batches are lost on the way. */
   losing = 0;
+  /** How many of the next change batches fail with an error. */
+  failing = 0;
   /** The most UTF-16 units a piece of a held text holds: few, so that texts cross in several pieces. */
   pieceLength = 4;
   #opened = new Map<number, string[]>();
@@ -84,12 +86,20 @@ export class HostDocumentStandIn {
               version: this.version,
             }
           : null;
+      case "recover_saved_file":
+        return !this.dirty && this.path !== null
+          ? { path: this.path, encoding: this.encoding, cursor: this.cursor }
+          : null;
       default:
         return undefined;
     }
   }
 
   #change(args: Record<string, unknown>): unknown {
+    if (this.failing > 0) {
+      this.failing--;
+      throw new Error("the change set goes past the end of the text");
+    }
     if (this.losing > 0) {
       this.losing--;
       return null;

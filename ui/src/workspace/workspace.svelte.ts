@@ -3,7 +3,6 @@
 // call its actions.
 
 import { Text, type ChangeSet } from "@codemirror/state";
-import { flushSync } from "svelte";
 import { fromStore } from "svelte/store";
 
 import { applyCursorBlink, applyUiRadius, applyWindowRadius } from "../appearance/applyTheme";
@@ -28,13 +27,13 @@ import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type ChangedOnDisk,
-  type FileReadAhead,
   type EncodingName,
   type LeftoverBackup,
   type LineEnding,
   type OpenedDocument,
   type RecoveredDocument,
   type RestoredDraft,
+  type SavedFile,
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
@@ -58,6 +57,7 @@ import { focusScope, moveFocus } from "./focusOrder";
 import { offerLeftoverBackup } from "./leftoverBackup";
 import { linesOf, readOpenedText } from "./openedText";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
+import { readAhead, showPage, type OpenWay } from "./startDocument";
 import { StatusNotice } from "./statusNotice.svelte";
 import { DocumentSync } from "./documentSync";
 import { scheduleUpdateFlow } from "./updateFlow";
@@ -140,6 +140,12 @@ export class Workspace {
   charCount = $state(0);
   /** When the draft shown at start was written, as the status bar names it; null once saved or replaced. */
   restoredFrom: string | null = $state(null);
+  /**
+   * Whether the document the window starts with (a file named on the command line, a draft, the
+   * file or text kept across a reload of the page) may still be on its way: meanwhile the editor
+   * takes no keys, so nothing is typed into a document about to be replaced.
+   */
+  starting = $state(true);
 
   /** The page's copy of the stored settings; `theme` is the current theme id ("custom" for the theme editor's). */
   settings: MirroredSettings = $state(initialSettings());
@@ -262,13 +268,18 @@ export class Workspace {
     // The settings are asked for first: the host answers in the order asked, so they are in
     // place before the start file's text arrives and its entry joins the stored recent list.
     const settingsLoaded = this.loadSettings();
-    void this.#openStartFile();
+    const startFile = this.#openStartFile();
     void (async () => {
       await settingsLoaded;
       showPage();
-      await this.#recoverUnsavedText();
+      const recovered = this.#recoverUnsavedText();
+      void Promise.allSettled([startFile, recovered]).then(() => {
+        this.starting = false;
+        // On the next frame the editor takes keys again.
+        if (!stopped) requestAnimationFrame(() => this.editor?.focus());
+      });
+      await recovered;
       if (stopped) return;
-      requestAnimationFrame(() => this.editor?.focus());
       keep(
         scheduleUpdateFlow({
           text: (key, params) => this.#text(key, params),
@@ -465,7 +476,7 @@ export class Workspace {
     if (path === null) return;
     const place = this.editor?.place?.();
     const editorKey = this.editorKey;
-    await this.#open(path, this.encoding);
+    await this.#open(path, { encoding: this.encoding });
     if (this.editorKey === editorKey) return;
     this.diskNotice = "reloaded";
     // On the next frame the new editor view exists.
@@ -474,7 +485,8 @@ export class Workspace {
 
   /**
    * After the page's web process died and the page was loaded again, the text the host kept
-   * comes back as the document, still unsaved; edits made before it arrived are never replaced.
+   * comes back as the document, still unsaved, or else its saved file; edits made before it
+   * arrived are never replaced.
    */
   async #recoverUnsavedText(): Promise<void> {
     const version = this.#version;
@@ -485,12 +497,34 @@ export class Workspace {
       return;
     }
     // A draft shown at start is what the host keeps: it is there already.
-    if (!kept || this.#version !== version || this.restoredFrom !== null) return;
+    if (this.#version !== version || this.restoredFrom !== null) return;
+    if (!kept) return this.#reopenSavedFile();
     this.#replaceDocument(kept.path, kept.text, { ...kept, mixedLineEnds: false });
     this.isDirty = true;
     // The host watched the file all along, as it was last read or written.
     this.#sync.resume(kept.version);
     this.#placeCursorSoon(kept.cursor);
+  }
+
+  /**
+   * After the page's web process died and the page was loaded again, a document that was its
+   * file as last opened or saved comes back as that file, read again in its encoding, with the
+   * cursor where it was; unless another document came or is on its way meanwhile.
+   */
+  async #reopenSavedFile(): Promise<void> {
+    const [version, opens] = [this.#version, this.#opens];
+    let saved: SavedFile | null;
+    try {
+      saved = await callCommand("recover_saved_file");
+    } catch {
+      return;
+    }
+    const replaced =
+      opens > 0 || this.#opens !== opens || this.#version !== version || this.filePath !== null;
+    if (!saved || replaced) return;
+    const editorKey = this.editorKey;
+    await this.#open(saved.path, { encoding: saved.encoding, atStart: true });
+    if (this.editorKey !== editorKey) this.#placeCursorSoon(saved.cursor);
   }
 
   /** On the next frame, when the new editor view exists, puts its cursor at `offset`. */
@@ -514,7 +548,8 @@ export class Workspace {
       return;
     }
     if (start?.kind === "draft") this.#showDraft(start, version);
-    else if (start?.kind === "file") await this.#open(start.path, undefined, readAhead(start));
+    else if (start?.kind === "file")
+      await this.#open(start.path, { opening: readAhead(start), atStart: true });
     else if (start?.kind === "new" && this.#version === version) {
       this.#replaceDocument(start.path, "");
       this.#watch(start.path);
@@ -576,16 +611,15 @@ export class Workspace {
   async reopenWithEncoding(encoding: EncodingName): Promise<void> {
     const path = this.filePath;
     if (path === null || !(await this.confirmDiscard())) return;
-    await this.#open(path, encoding);
+    await this.#open(path, { encoding });
   }
 
   /**
-   * Opens `path` as `openPath` does; in `encoding` when given, else in the one the host finds;
-   * `opening` is what `open_document` answered when the host read the file ahead. The text comes
-   * in pieces, the window answering between them; a document replaced meanwhile (New, another
-   * open) drops what is still to come, silently.
+   * Opens `path` as `openPath` does, the way `way` says. The text comes in pieces, the window
+   * answering between them; a document replaced meanwhile (New, another open) drops what is still
+   * to come, silently.
    */
-  async #open(path: string, encoding?: EncodingName, opening?: Promise<OpenedDocument>): Promise<void> {
+  async #open(path: string, { encoding, opening, atStart = false }: OpenWay = {}): Promise<void> {
     const version = this.#version;
     const editorKey = this.editorKey;
     const open = ++this.#opens;
@@ -608,7 +642,7 @@ export class Workspace {
       done();
       return;
     }
-    if (this.#version !== version) {
+    if (this.#version !== version && !atStart) {
       done();
       if (!(await this.confirmDiscard())) return;
     }
@@ -919,22 +953,4 @@ export class Workspace {
         return this.stepFontSize(-1);
     }
   }
-}
-
-/** What `open_document` answered for a start file the host read ahead, as its call would; none when it did not. */
-function readAhead(start: FileReadAhead): Promise<OpenedDocument> | undefined {
-  if (start.opened) return Promise.resolve(start.opened);
-  return start.openError === undefined ? undefined : Promise.reject(start.openError);
-}
-
-/**
- * Shows the page's content, hidden since the page loaded (`data-starting` on the root, in
- * index.html): painted before the stored settings answered, it would show the default theme for
- * a frame or more, a flash of dark in a light window. Hidden, it is still laid out and the editor
- * still measures, so the first frame shown is complete and in the stored theme.
- */
-function showPage(): void {
-  // The theme and the editor view follow the settings through effects, which must run first.
-  flushSync();
-  document.documentElement.removeAttribute("data-starting");
 }

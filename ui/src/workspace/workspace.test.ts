@@ -234,6 +234,7 @@ describe("start-up", () => {
       "get_settings",
       "take_start_file",
       "recover_document",
+      "recover_saved_file",
       "shell:event.listen",
       "shell:event.listen",
       "shell:event.listen",
@@ -350,6 +351,46 @@ describe("the file named on the command line", () => {
     expect(workspace.settings.recentFiles).toEqual(["/d/notes.txt", "/d/old.txt"]);
     expect(host.savedRecords().map((record) => record.theme)).toEqual(["light"]);
     expect(host.boxes()).toEqual([]);
+  });
+
+  it.each([
+    ["its text arrives", false],
+    ["its text fails to come", true],
+  ])("keeps the editor from taking keys until %s, then gives it the keyboard", async (_, fails) => {
+    const text = "hello";
+    host.startFile = {
+      path: "/d/notes.txt",
+      kind: "file",
+      opened: { encoding: "UTF-8", ...lineEndsOf(text), ...host.document.hold(text) },
+    };
+    if (fails) host.failingPiece = { index: 0, error: "Input/output error" };
+    host.hold("read_opened_piece");
+    await started();
+    expect([workspace.starting, editor.focused]).toEqual([true, false]);
+    host.release("read_opened_piece");
+    await idle();
+    expect([workspace.starting, editor.focused, workspace.filePath]).toEqual([
+      false,
+      true,
+      fails ? null : "/d/notes.txt",
+    ]);
+  });
+
+  it("opens without the unsaved-changes question even when the document changed while it came", async () => {
+    host.files.set("/d/notes.txt", "hello");
+    host.startFile = { path: "/d/notes.txt", kind: "file" };
+    host.hold("open_document");
+    await started();
+    // The status bar's line-end menu stays in reach while the editor takes no keys.
+    workspace.setLineEnding("CRLF");
+    host.release("open_document");
+    await idle();
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty, host.boxes()]).toEqual([
+      "/d/notes.txt",
+      "hello",
+      false,
+      [],
+    ]);
   });
 
   it("read ahead by the host opens from that reading, without asking for it again", async () => {
@@ -1590,18 +1631,46 @@ describe("the host's copy of the document", () => {
     expect(host.document.dirty).toBe(false);
   });
 
-  it.each<[string, unknown]>([
-    ["the copy was saved (or nothing was typed)", undefined],
-    ["a text without its document", "rescued"],
+  it.each<[string, unknown, string | null]>([
+    ["nothing was typed", undefined, null],
+    ["a text without its document", "rescued", "/d/saved.txt"],
     [
       "a text that is not text",
       { path: null, text: 5, encoding: "UTF-8", lineEnding: "LF", cursor: 0, version: 1 },
+      "/d/saved.txt",
     ],
-  ])("starts untitled and clean when %s", async (_, answer) => {
-    Object.assign(host.document, { path: "/d/saved.txt" });
+  ])("starts untitled and clean when %s", async (_, answer, path) => {
+    Object.assign(host.document, { path, dirty: path !== null });
     host.recoverAnswer = answer;
     await started();
     expect([workspace.filePath, workspace.content.toString(), workspace.isDirty]).toEqual([null, "", false]);
+  });
+
+  it("opens a saved file again in its encoding, with the cursor where it was, as the editor's only document", async () => {
+    host.files.set("/d/saved.txt", "hello world");
+    Object.assign(host.document, { path: "/d/saved.txt", encoding: "Shift_JIS", cursor: 6, dirty: false });
+    host.hold("read_opened_piece");
+    await started();
+    expect(workspace.starting).toBe(true);
+    host.release("read_opened_piece");
+    await idle();
+    expect([workspace.filePath, workspace.content.toString(), workspace.isDirty, workspace.encoding]).toEqual(
+      ["/d/saved.txt", "hello world", false, "Shift_JIS"],
+    );
+    expect(host.named("open_document").map((call) => call.args)).toEqual([
+      { path: "/d/saved.txt", encoding: "Shift_JIS" },
+    ]);
+    expect([editor.cursorPlaces, workspace.starting, host.boxes()]).toEqual([[6], false, []]);
+  });
+
+  it("leaves the saved file when another document came meanwhile", async () => {
+    host.files.set("/d/saved.txt", "saved");
+    host.files.set("/d/named.txt", "named at start");
+    Object.assign(host.document, { path: "/d/saved.txt", dirty: false });
+    host.startFile = { path: "/d/named.txt", kind: "file" };
+    await started();
+    expect(host.named("open_document").map((call) => call.args.path)).toEqual(["/d/named.txt"]);
+    expect(workspace.filePath).toBe("/d/named.txt");
   });
 
   it("never replaces text typed before the host's copy arrived", async () => {
