@@ -616,13 +616,14 @@ describe("Open", () => {
     expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual([null, true, 0]);
   });
 
-  it("of a path that is not UTF-8 passes it back unchanged and shows it as it is", async () => {
+  it("of a path that is not UTF-8 passes it back unchanged and shows the byte as U+FFFD", async () => {
     host.files.set("/tmp/caf\uEFE9.txt", "café");
     await started();
     await workspace.openPath("/tmp/caf\uEFE9.txt");
     await idle();
     expect(host.named("open_document")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
-    expect(host.lastTitle()).toBe("caf\uEFE9.txt — korvane");
+    // The byte shows as the replacement character, as the system shows such names.
+    expect(host.lastTitle()).toBe("caf\uFFFD.txt — korvane");
   });
 });
 
