@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <expected>
 #include <memory>
 
 #include <glib.h>
@@ -40,6 +41,31 @@ std::string absolute_file(const char* file, std::string_view working_folder) {
   return absolute.get();
 }
 
+/// True when `argument` is a URI of the `file` scheme, as file managers and `gio open`
+/// hand files over.
+bool is_file_uri(const char* argument) {
+  const owned_text scheme(g_uri_parse_scheme(argument));
+  return scheme && g_ascii_strcasecmp(scheme.get(), "file") == 0;
+}
+
+/// The local path a `file` URI names, its percent-escapes decoded to the bytes they
+/// stand for; else why it names none (malformed, or a file on another computer).
+std::expected<std::string, std::string> path_of_file_uri(const char* uri) {
+  gchar* raw_host = nullptr;
+  GError* raw_error = nullptr;
+  const owned_text path(g_filename_from_uri(uri, &raw_host, &raw_error));
+  const owned_text host(raw_host);
+  const std::unique_ptr<GError, error_free> error(raw_error);
+  if (!path) {
+    return std::unexpected(std::string(error->message));
+  }
+  // "localhost" and the computer's own name both name this one.
+  if (host && g_ascii_strcasecmp(host.get(), "localhost") != 0 && g_strcmp0(host.get(), g_get_host_name()) != 0) {
+    return std::unexpected(std::string("The URI “") + uri + "” names a file on another computer");
+  }
+  return std::string(path.get());
+}
+
 } // namespace
 
 command_line read_command_line(const std::vector<std::string>& arguments, std::string_view working_folder,
@@ -64,7 +90,8 @@ command_line read_command_line(const std::vector<std::string>& arguments, std::s
   g_option_context_set_summary(context.get(), description);
   g_option_context_set_description(
       context.get(), "The first FILE opens in this window, every further one in a window of its own. A FILE that\n"
-                     "does not exist yet opens as an empty document that the first save creates.");
+                     "does not exist yet opens as an empty document that the first save creates. A FILE may also\n"
+                     "be given as a file:// URI, as file managers hand files over.");
   g_option_context_add_main_entries(context.get(), entries, nullptr);
 
   // The usage names the program as the user knows it, whatever path it was started by.
@@ -92,7 +119,16 @@ command_line read_command_line(const std::vector<std::string>& arguments, std::s
     line.output = std::string(product_name) + " " + std::string(version) + "\n";
   } else {
     for (gchar** file = files; file != nullptr && *file != nullptr; ++file) {
-      line.files.push_back(absolute_file(*file, working_folder));
+      if (!is_file_uri(*file)) {
+        line.files.push_back(absolute_file(*file, working_folder));
+      } else if (auto path = path_of_file_uri(*file)) {
+        line.files.push_back(std::move(*path));
+      } else {
+        command_line refused;
+        refused.exit_status = 2;
+        refused.errors = std::string(product_name) + ": " + path.error() + "\n";
+        return refused;
+      }
     }
     if (restore_draft != nullptr) {
       line.restore_draft = restore_draft;

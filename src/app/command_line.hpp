@@ -26,7 +26,9 @@ struct command_line {
 /// Reads `arguments` (the program's name first) as `korvane [OPTION…] [FILE…]`.
 /// `--help` and `--version` end at once with status 0 and their text on standard
 /// output; an option it does not know ends with status 2, the parser's message and
-/// the usage on standard error. A relative file is joined to `working_folder`.
+/// the usage on standard error. A relative file is joined to `working_folder`; a
+/// `file` URI gives the path it names, and one that names none (malformed, or on
+/// another computer) ends with status 2 and why on standard error.
 [[nodiscard]] command_line read_command_line(const std::vector<std::string>& arguments, std::string_view working_folder,
                                              std::string_view version);
 

@@ -18,7 +18,7 @@ namespace {
 std::expected<files::detected_text, std::string> decode_document(std::string bytes,
                                                                  std::optional<files::text_encoding> encoding) {
   if (!encoding) {
-    auto detected = files::decode_detected(std::move(bytes));
+    auto detected = files::decode_detected(std::move(bytes), files::user_text_locale());
     if (!detected) {
       return std::unexpected(std::string(files::not_text_file_text));
     }

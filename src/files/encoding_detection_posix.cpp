@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -92,6 +93,15 @@ std::optional<text_encoding> guess_encoding(std::string_view bytes) {
     return text_encoding::windows_1252;
   }
   return known->second;
+}
+
+std::string user_text_locale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+      return value;
+    }
+  }
+  return {};
 }
 
 } // namespace korvane::files

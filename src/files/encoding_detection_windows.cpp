@@ -8,4 +8,8 @@ std::optional<text_encoding> guess_encoding(std::string_view /*bytes*/) {
   return std::nullopt;
 }
 
+std::string user_text_locale() {
+  return {};
+}
+
 } // namespace korvane::files

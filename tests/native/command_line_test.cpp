@@ -53,7 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
                     line_case{"not_utf8_bytes_kept", {"caf\xE9.txt"}, {"/home/user/work/caf\xE9.txt"}, std::nullopt},
                     line_case{
                         "dash_name_after_double_dash", {"--", "-notes"}, {"/home/user/work/-notes"}, std::nullopt},
-                    line_case{"new_file_name", {"/no/such/folder/new.txt"}, {"/no/such/folder/new.txt"}, std::nullopt}),
+                    line_case{"new_file_name", {"/no/such/folder/new.txt"}, {"/no/such/folder/new.txt"}, std::nullopt},
+                    line_case{"file_uri", {"file:///tmp/notes.txt"}, {"/tmp/notes.txt"}, std::nullopt},
+                    line_case{"file_uri_percent_escapes",
+                              {"file:///tmp/my%20notes/caf%C3%A9%23.txt"},
+                              {"/tmp/my notes/café#.txt"},
+                              std::nullopt},
+                    line_case{"file_uri_not_utf8_byte", {"file:///tmp/caf%E9.txt"}, {"/tmp/caf\xE9.txt"}, std::nullopt},
+                    line_case{"file_uri_of_localhost_among_names",
+                              {"a.txt", "FILE://localhost/tmp/b.txt"},
+                              {"/home/user/work/a.txt", "/tmp/b.txt"},
+                              std::nullopt},
+                    // Only the file scheme is a URI here: "http:" stays a name a file may have.
+                    line_case{"other_scheme_is_a_name", {"http:x"}, {"/home/user/work/http:x"}, std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct ending_case {
@@ -92,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 2,
                                 "",
                                 "korvane: Unknown option --frobnicate\n\nUsage:\n  korvane [OPTION…] [FILE…]\n"},
-                    ending_case{"unknown_short_option", {"-x"}, 2, "", "korvane: Unknown option -x\n\nUsage:"}),
+                    ending_case{"unknown_short_option", {"-x"}, 2, "", "korvane: Unknown option -x\n\nUsage:"},
+                    ending_case{"file_uri_of_another_computer",
+                                {"a.txt", "file://example.org/tmp/a.txt"},
+                                2,
+                                "",
+                                "korvane: The URI “file://example.org/tmp/a.txt” names a file on another computer\n"},
+                    ending_case{
+                        "file_uri_not_absolute", {"file:notes.txt"}, 2, "", "korvane: The URI “file:notes.txt”"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(command_line, help_names_every_option_and_what_files_do) {

@@ -192,6 +192,30 @@ TEST_F(document_commands, a_given_encoding_decides_without_detection) {
   }
 }
 
+TEST_F(document_commands, bytes_the_detector_cannot_place_are_read_in_the_users_locale_first) {
+  const fs::path path = root() / "short.txt";
+  put_file(path, "\x83"
+                 "e\x83"
+                 "X\x83"
+                 "g"); // "テスト" in Shift_JIS: too short for the detector
+  const struct {
+    const char* locale;
+    const char* encoding;
+    const char* text;
+  } cases[] = {
+      {"ja_JP.UTF-8", "Shift_JIS", "テスト"},
+      {"C.UTF-8", "Windows-1252", "ƒeƒXƒg"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(sample.locale);
+    const korvane::testing_support::scoped_env locale("LC_ALL", sample.locale);
+    const auto answer = open(path);
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_EQ((*answer)["encoding"], sample.encoding);
+    EXPECT_EQ(opened_text(*answer), sample.text);
+  }
+}
+
 TEST_F(document_commands, the_most_frequent_line_end_wins_and_a_mix_is_reported) {
   const struct {
     const char* text;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "shell/gtk/dialog_parts.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -70,6 +71,28 @@ void on_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_cho
   delete pending;
 }
 
+/// The open dialog's encoding choice: its id, and the id of the option that leaves
+/// the encoding to detection (no encoding has that name).
+constexpr const char* encoding_choice_id = "encoding";
+constexpr const char* detected_encoding_option = "detected";
+
+/// Answers the open dialog with an encoding choice: the path and the chosen encoding's
+/// name (null: detect it), or null when cancelled.
+void on_encoding_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_chooser* pending) {
+  nlohmann::json answer = nullptr;
+  auto* chooser = GTK_FILE_CHOOSER(pending->chooser.get());
+  if (response == GTK_RESPONSE_ACCEPT) {
+    gchar_ptr name(gtk_file_chooser_get_filename(chooser));
+    if (name) {
+      const char* choice = gtk_file_chooser_get_choice(chooser, encoding_choice_id);
+      const bool detected = choice == nullptr || std::string_view(choice) == detected_encoding_option;
+      answer = {{"path", path_to_text(name.get())}, {"encoding", detected ? nlohmann::json(nullptr) : choice}};
+    }
+  }
+  pending->reply(std::move(answer));
+  delete pending;
+}
+
 void on_script_dialog_response(GtkDialog* dialog, gint response, pending_script_dialog* pending) {
   auto* script_dialog = pending->dialog.get();
   if (webkit_script_dialog_get_dialog_type(script_dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
@@ -106,6 +129,8 @@ public:
       message(args, reply);
     } else if (operation == "open") {
       choose(GTK_FILE_CHOOSER_ACTION_OPEN, args, reply);
+    } else if (operation == "open_with_encoding") {
+      choose_with_encoding(args, reply);
     } else if (operation == "save") {
       choose(GTK_FILE_CHOOSER_ACTION_SAVE, args, reply);
     } else {
@@ -183,6 +208,71 @@ private:
     auto* pending = new pending_chooser{reply, std::move(*chooser)};
     g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), pending);
     gtk_native_dialog_show(dialog);
+  }
+
+  /// The open dialog with a choice of encoding beside the file list: `automatic`
+  /// names the option that leaves it to detection, `encodings` the others.
+  void choose_with_encoding(const command_args& args, const reply_fn& reply) {
+    auto filters = args.array("filters");
+    auto label = args.string("label");
+    auto automatic = args.string("automatic");
+    auto encodings = args.array("encodings");
+    if (!filters || !label || !automatic || !encodings) {
+      reply(std::unexpected(!filters     ? filters.error()
+                            : !label     ? label.error()
+                            : !automatic ? automatic.error()
+                                         : encodings.error()));
+      return;
+    }
+    auto chooser = make_file_chooser(host_.window, GTK_FILE_CHOOSER_ACTION_OPEN, "Open File", *filters, std::nullopt);
+    if (!chooser) {
+      reply(std::unexpected(argument_error(args.command(), "filters", chooser.error())));
+      return;
+    }
+    if (!add_encoding_choice(GTK_FILE_CHOOSER(chooser->get()), *label, *automatic, *encodings)) {
+      reply(std::unexpected(argument_error(args.command(), "encodings", "expected an array of names")));
+      return;
+    }
+    nlohmann::json description = describe_file_chooser("open", chooser->get());
+    description["encodingChoice"] = gtk_file_chooser_get_choice(GTK_FILE_CHOOSER(chooser->get()), encoding_choice_id);
+    description["encodings"] = *encodings;
+    if (auto answer = seam_answer("open", std::move(description))) {
+      reply(answer->is_string() ? nlohmann::json{{"path", *answer}, {"encoding", nullptr}} : nlohmann::json(nullptr));
+      return;
+    }
+    auto* dialog = GTK_NATIVE_DIALOG(chooser->get());
+    auto* pending = new pending_chooser{reply, std::move(*chooser)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_encoding_chooser_response), pending);
+    gtk_native_dialog_show(dialog);
+  }
+
+  /// Adds the encoding choice to `chooser`, the detecting option first and chosen;
+  /// false when `encodings` holds anything but names.
+  static bool add_encoding_choice(GtkFileChooser* chooser, const std::string& label, const std::string& automatic,
+                                  const nlohmann::json& encodings) {
+    std::vector<std::string> names{detected_encoding_option};
+    std::vector<std::string> labels{automatic};
+    for (const auto& encoding : encodings) {
+      if (!encoding.is_string()) {
+        return false;
+      }
+      names.push_back(encoding.get<std::string>());
+      labels.push_back(encoding.get<std::string>());
+    }
+    const auto pointers = [](const std::vector<std::string>& texts) {
+      std::vector<const char*> list;
+      list.reserve(texts.size() + 1);
+      for (const auto& text : texts) {
+        list.push_back(text.c_str());
+      }
+      list.push_back(nullptr);
+      return list;
+    };
+    auto name_list = pointers(names);
+    auto label_list = pointers(labels);
+    gtk_file_chooser_add_choice(chooser, encoding_choice_id, label.c_str(), name_list.data(), label_list.data());
+    gtk_file_chooser_set_choice(chooser, encoding_choice_id, detected_encoding_option);
+    return true;
   }
 
   static gboolean on_script_dialog(WebKitWebView* /*view*/, WebKitScriptDialog* script_dialog, dialogs_service* self) {

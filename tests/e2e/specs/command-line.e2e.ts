@@ -3,14 +3,14 @@
 // not UTF-8 opens and saves back to the same name; a name where nothing is yet becomes an empty
 // document that Ctrl+S creates; a name in a missing folder is told; every further file gets a
 // window of its own; and the desktop entry's Exec line hands over the files a desktop passes.
-// The options print and end without a window. Windows that no WebDriver session drives are found
+// A file URI names its file. The options print and end without a window. Windows that no WebDriver session drives are found
 // on the X display and read through the accessibility bus, as a screen reader reads them.
 
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { afterEach, beforeEach, describe, expect, inject, it } from "vitest";
 
 import { korvaneBinary, launchKorvane, x11, type Korvane } from "../support/korvane";
@@ -159,14 +159,27 @@ describe("a file named on the command line", () => {
       mode: 0o755,
     });
     app = await launchKorvane({ binary: program });
-    // The byte 0xE9 crosses to the page as U+EFE9.
-    await waitForTitle(app, "caf\u{EFE9}.txt — korvane");
+    // The byte 0xE9 crosses to the page as U+EFE9 and shows as U+FFFD, as the desktop shows it.
+    await waitForTitle(app, "caf\uFFFD.txt — korvane");
+    expect(await app.browser.execute(() => document.querySelector(".statusbar p")?.textContent)).toBe(
+      "caf\uFFFD.txt",
+    );
     expect(await editorText(app)).toBe("latin-1 name");
     await waitForEditor(app);
     await typeInEditor(app, "!");
     await pressCtrl(app, "s");
-    await waitForTitle(app, "caf\u{EFE9}.txt — korvane");
+    await waitForTitle(app, "caf\uFFFD.txt — korvane");
     expect(readFileSync(file, "utf8")).toBe("!latin-1 name");
+  });
+
+  it("as a file URI, the way file managers and gio open hand it, opens the file it names", async () => {
+    mkdirSync(join(folder, "my notes"));
+    const file = join(folder, "my notes", "café #1.txt");
+    writeFileSync(file, "from a URI");
+    app = await launchKorvane({ args: [pathToFileURL(file).href] });
+    await waitForTitle(app, "café #1.txt — korvane");
+    expect(await editorText(app)).toBe("from a URI");
+    expect(await recentFiles(app)).toEqual([file]);
   });
 
   it("where nothing is yet is an empty document with that name, which Ctrl+S creates without a dialog", async () => {

@@ -1,15 +1,18 @@
 // Files in the encodings and line ends people have, in the real window: the status bar names
 // them, a save without edits gives back the very same bytes, and the status bar's menus, worked
-// with the real pointer, choose the line end and read a file again in another encoding. Real
-// files in a temporary folder, opened from the recent list.
+// with the real pointer, choose the line end and read a file again in another encoding, and the
+// Open dialog's own encoding choice reads a file too short to detect. Real files in a temporary
+// folder, opened from the recent list or the real dialog.
 
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { priceLatin9, shoppingNote, shoppingNoteSjis } from "../support/encodedTexts";
-import { launchKorvane, type Korvane } from "../support/korvane";
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
   answerQuestion,
@@ -18,12 +21,17 @@ import {
   editorText,
   openRecentEntry,
   pressCtrl,
+  pressUntilClosed,
   statusBar,
   typeInEditor,
+  typeKeys,
+  waitForDialog,
   waitForEditor,
   waitForTitle,
   writeSettings,
 } from "../support/workspace";
+
+const chooseScript = join(dirname(fileURLToPath(import.meta.url)), "../support/atspi_choose.py");
 
 let app: Korvane | undefined;
 let folder: string;
@@ -174,5 +182,37 @@ describe("reopening with another encoding", () => {
     await waitForStatus(korvane, "ISO-8859-15 | LF");
     expect(await editorText(korvane)).toBe("Prix : 5 € par personne.\n");
     await waitForTitle(korvane, "price.txt — korvane");
+  });
+});
+
+describe("the Open dialog's encoding choice", () => {
+  it("reads a Shift_JIS file too short to detect in the encoding chosen beside the file list", async () => {
+    const file = join(folder, "short.txt");
+    // "テスト" in Shift_JIS: six bytes, which the detector cannot place.
+    writeFileSync(file, Buffer.from([0x83, 0x65, 0x83, 0x58, 0x83, 0x67]));
+    app = await launchKorvane();
+    await waitForEditor(app);
+    await pressCtrl(app, "o");
+    const dialog = await waitForDialog(app);
+    expect(x11("xdotool", ["getwindowname", dialog])).toBe("Open File");
+    // The choice as a screen reader reaches it: the list that starts with detection.
+    const { DISPLAY: _display, ...environment } = process.env;
+    const chosen = execFileSync(
+      "/usr/bin/python3",
+      [chooseScript, String(app.pid), "Automatically detected", "Shift_JIS"],
+      {
+        env: environment,
+        encoding: "utf8",
+      },
+    );
+    expect(chosen.trim()).toBe("Shift_JIS");
+    x11("xdotool", ["windowactivate", "--sync", dialog]);
+    typeKeys("ctrl+l", { text: file });
+    await pressUntilClosed(app, dialog, "Return");
+    await waitForTitle(app, "short.txt — korvane");
+    expect(await editorText(app)).toBe("テスト");
+    expect(await statusBar(app)).toContain("Shift_JIS");
+    const logged = (await dialogLog(app)).find((entry) => entry.kind === "open");
+    expect(logged).toMatchObject({ title: "Open File", encodingChoice: "detected", answered: "shown" });
   });
 });

@@ -39,18 +39,25 @@ def walk(accessible, depth, nodes):
             walk(child, depth + 1, nodes)
 
 
-def program_tree(pid):
+def program(pid):
+    """The application object of the process `pid` on the bus, or None while it is not there."""
     desktop = pyatspi.Registry.getDesktop(0)
     for index in range(desktop.childCount):
         application = desktop.getChildAtIndex(index)
         try:
             if application is not None and application.get_process_id() == pid:
-                nodes = []
-                walk(application, 0, nodes)
-                return nodes
+                return application
         except Exception:
             continue
-    return []
+    return None
+
+
+def program_tree(pid):
+    application = program(pid)
+    nodes = []
+    if application is not None:
+        walk(application, 0, nodes)
+    return nodes
 
 
 def main():

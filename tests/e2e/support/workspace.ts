@@ -15,6 +15,7 @@ export interface LoggedDialog {
   message?: string;
   type?: string;
   filters?: { name: string; patterns: string[] }[];
+  encodingChoice?: string;
   answered: "shown" | "queued";
 }
 

@@ -25,6 +25,8 @@ export const en = {
     startFolderMissing: "The folder of {path} does not exist.",
     filterText: "Text files",
     filterAll: "All files",
+    encodingChoice: "Encoding:",
+    encodingDetected: "Automatically detected",
     unencodable:
       "The character “{character}” ({code}) at line {line}, column {column} cannot be saved in {encoding}. Nothing was written.",
     saveAsUtf8: "Save as UTF-8 instead?",

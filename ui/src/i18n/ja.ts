@@ -27,6 +27,8 @@ export const ja: MessageShape<typeof en> = {
     startFolderMissing: "{path} のフォルダーが存在しません。",
     filterText: "テキストファイル",
     filterAll: "すべてのファイル",
+    encodingChoice: "文字コード:",
+    encodingDetected: "自動判別",
     unencodable:
       "{line} 行 {column} 列の文字「{character}」({code}) は {encoding} で保存できません。ファイルには何も書き込んでいません。",
     saveAsUtf8: "代わりに UTF-8 で保存しますか？",

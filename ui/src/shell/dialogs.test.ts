@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 
-import { ask, message, open, save, shapeFilters, type DialogFilter } from "./dialogs";
+import { ask, message, open, openWithEncoding, save, shapeFilters, type DialogFilter } from "./dialogs";
 import { installFakeBridge, type BridgeCall } from "./testBridge";
 
 describe("filter shaping", () => {
@@ -102,6 +102,39 @@ describe("file dialogs", () => {
         },
       },
     ]);
+  });
+
+  it("open with an encoding choice sends the choice and answers the path with the chosen encoding", async () => {
+    const choice = {
+      label: "Encoding:",
+      detected: "Automatically detected",
+      encodings: ["UTF-8", "Shift_JIS"],
+    };
+    installFakeBridge(() => ({ path: "/tmp/short.txt", encoding: "Shift_JIS" }));
+    await expect(openWithEncoding({}, choice)).resolves.toEqual({
+      path: "/tmp/short.txt",
+      encoding: "Shift_JIS",
+    });
+    const detected = installFakeBridge(() => ({ path: "/tmp/short.txt", encoding: null }));
+    await expect(
+      openWithEncoding({ filters: [{ name: "Text", extensions: [".txt"] }] }, choice),
+    ).resolves.toEqual({
+      path: "/tmp/short.txt",
+      encoding: null,
+    });
+    expect(detected).toEqual([
+      {
+        cmd: "shell:dialog.open_with_encoding",
+        args: {
+          filters: [{ name: "Text", extensions: ["txt"] }],
+          label: "Encoding:",
+          automatic: "Automatically detected",
+          encodings: ["UTF-8", "Shift_JIS"],
+        },
+      },
+    ]);
+    installFakeBridge(() => null);
+    await expect(openWithEncoding({}, choice)).resolves.toBeNull();
   });
 
   it("save sends the default path, or null when there is none", async () => {

@@ -1,5 +1,5 @@
 // The shell's dialogs as the page uses them: the Yes/No question box, the
-// message box, and the open and save file dialogs.
+// message box, and the open (with or without a choice of encoding) and save file dialogs.
 
 import { invoke } from "./invoke";
 
@@ -21,6 +21,19 @@ export interface AskOptions {
 /** Options of the open dialog. */
 export interface OpenOptions {
   filters?: DialogFilter[];
+}
+
+/** The open dialog's choice of encoding: its label, the option that detects it, the encodings listed. */
+export interface EncodingChoice {
+  label: string;
+  detected: string;
+  encodings: readonly string[];
+}
+
+/** A file picked in the open dialog with an encoding choice, and the encoding chosen (null: detect it). */
+export interface PickedFile {
+  path: string;
+  encoding: string | null;
 }
 
 /** Options of the save dialog. */
@@ -67,6 +80,21 @@ export function message(text: string): void {
 export async function open(options: OpenOptions = {}): Promise<string | null> {
   const path = await invoke<string | null>("shell:dialog.open", { filters: shapeFilters(options.filters) });
   return typeof path === "string" ? path : null;
+}
+
+/** Lets the user pick one existing file and the encoding to read it in; null when cancelled. */
+export async function openWithEncoding(
+  options: OpenOptions,
+  choice: EncodingChoice,
+): Promise<PickedFile | null> {
+  const picked = await invoke<PickedFile | null>("shell:dialog.open_with_encoding", {
+    filters: shapeFilters(options.filters),
+    label: choice.label,
+    automatic: choice.detected,
+    encodings: choice.encodings,
+  });
+  if (picked === null || typeof picked !== "object" || typeof picked.path !== "string") return null;
+  return { path: picked.path, encoding: typeof picked.encoding === "string" ? picked.encoding : null };
 }
 
 /** Lets the user pick where to save; null when cancelled. Replacing a file is confirmed in the dialog. */

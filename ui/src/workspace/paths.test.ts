@@ -85,7 +85,9 @@ describe("names holding bidirectional controls or right-to-left letters", () => 
     ["Arabic letters and an Arabic letter mark", "ملف\u061C.txt", "\u2068ملف<U+061C>.txt\u2069"],
     ["a letter from the historic plane", "\u{10900}.txt", "\u2068\u{10900}.txt\u2069"],
     ["Japanese", "日本語.txt", "日本語.txt"],
-    ["a byte that is not UTF-8", "caf\uEFE9.txt", "caf\uEFE9.txt"],
+    // The path carries the byte 0xE9 as U+EFE9; it shows as the replacement character.
+    ["a byte that is not UTF-8", "caf\uEFE9.txt", "caf\uFFFD.txt"],
+    ["two bytes that are not UTF-8", "\uEF80\uEFFF.txt", "\uFFFD\uFFFD.txt"],
   ])("%s: %s is shown as %s", (_what, name, shown) => {
     expect(shownText(name)).toBe(shown);
     expect(shownFileName(`/home/user/${name}`)).toBe(shown);

@@ -16,17 +16,26 @@ const bidiControls = /\p{Bidi_Control}/gu;
 const rightToLeftLetter = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF\u{10800}-\u{10FFF}\u{1E800}-\u{1EFFF}]/u;
 
 /**
+ * A byte of a path that is not UTF-8, as the host's path text carries it (U+EF80 + byte − 0x80):
+ * a private-use character that fonts draw as nothing, so "caf\xE9.txt" would show as "caf.txt".
+ */
+const pathByte = /[\uEF80-\uEFFF]/gu;
+
+/**
  * A name as the page shows it, so it cannot reorder itself or the text around it: every
  * bidirectional control character is shown as `<U+202E>` instead of acting (a name holding an
  * override could pass "txt.exe" off as "exe.txt"), and a name holding right-to-left letters is
  * isolated (U+2068 … U+2069), so it keeps to its own place in a title and leaves the title's own
- * direction to the text around it. Other names are shown unchanged.
+ * direction to the text around it. A byte that is not UTF-8 shows as U+FFFD, as the system's
+ * display names show it, while the path itself keeps the byte. Other names are shown unchanged.
  */
 export function shownText(name: string): string {
-  const visible = name.replace(
-    bidiControls,
-    (control) => `<U+${control.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}>`,
-  );
+  const visible = name
+    .replace(pathByte, "\uFFFD")
+    .replace(
+      bidiControls,
+      (control) => `<U+${control.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}>`,
+    );
   return rightToLeftLetter.test(visible) ? `\u2068${visible}\u2069` : visible;
 }
 

@@ -27,6 +27,7 @@ import { answerWithin, textAnswerBoundMs } from "../shell/answerBound";
 import {
   callCommand,
   type ChangedOnDisk,
+  encodingNames,
   type EncodingName,
   type LeftoverBackup,
   type LineEnding,
@@ -37,7 +38,7 @@ import {
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
-import { ask, message, open, save, type DialogFilter } from "../shell/dialogs";
+import { ask, message, openWithEncoding, save, type DialogFilter, type PickedFile } from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
 import {
   destroy,
@@ -578,21 +579,36 @@ export class Workspace {
     }
   }
 
-  /** Open: the unsaved-changes question first, then the open dialog, then the chosen file. */
+  /**
+   * Open: the unsaved-changes question first, then the open dialog, then the chosen file, in the
+   * encoding chosen beside the file list or, when left to detection, the one the host finds.
+   */
   async openDocument(): Promise<void> {
     if (!(await this.confirmDiscard())) return;
-    let path: string | null;
+    let picked: PickedFile | null;
     try {
-      path = await open({
-        filters: [
-          { name: this.#text("dialog.filterText"), extensions: openExtensions },
-          { name: this.#text("dialog.filterAll"), extensions: ["*"] },
-        ],
-      });
+      picked = await openWithEncoding(
+        {
+          filters: [
+            { name: this.#text("dialog.filterText"), extensions: openExtensions },
+            { name: this.#text("dialog.filterAll"), extensions: ["*"] },
+          ],
+        },
+        {
+          label: this.#text("dialog.encodingChoice"),
+          detected: this.#text("dialog.encodingDetected"),
+          encodings: encodingNames,
+        },
+      );
     } catch {
       return;
     }
-    if (typeof path === "string") await this.openPath(path);
+    if (picked === null) return;
+    const { path, encoding } = picked;
+    await this.#open(
+      path,
+      encodingNames.find((name) => name === encoding),
+    );
   }
 
   /**

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 
 import { isLanguageModeLoaded } from "../editor/languages";
 import { setLocale } from "../i18n/locale";
 import { emitNativeEvent, installFakeBridge, settle, type BridgeCall } from "../shell/testBridge";
-import type { RestoredDraft } from "../shell/commands";
+import { encodingNames, type RestoredDraft } from "../shell/commands";
 import { progressDelayMs } from "./progress.svelte";
 import { HostDocumentStandIn } from "./hostDocumentStandIn";
 import { Workspace, type EditorHandle, type PanelAvailability } from "./workspace.svelte";
@@ -110,8 +110,11 @@ class FakeHost {
         return this.startFile;
       case "shell:dialog.ask":
         return this.answers.ask.shift() ?? false;
-      case "shell:dialog.open":
-        return this.answers.open.shift() ?? null;
+      case "shell:dialog.open_with_encoding": {
+        // A queued path is picked with the encoding left to detection.
+        const answer = this.answers.open.shift() ?? null;
+        return typeof answer === "string" ? { path: answer, encoding: null } : answer;
+      }
       case "shell:dialog.save":
         return this.answers.save.shift() ?? null;
       default:
@@ -571,7 +574,7 @@ describe("Open", () => {
     type("x");
     host.answers.ask.push(false);
     await workspace.openDocument();
-    expect(host.named("shell:dialog.open")).toEqual([]);
+    expect(host.named("shell:dialog.open_with_encoding")).toEqual([]);
     expect(workspace.isDirty).toBe(true);
   });
 
@@ -582,7 +585,10 @@ describe("Open", () => {
     host.answers.open.push("/docs/a.md");
     key({ key: "O", ctrlKey: true, shiftKey: true });
     await idle();
-    expect(host.named("shell:dialog.open")[0]?.args).toEqual({
+    expect(host.named("shell:dialog.open_with_encoding")[0]?.args).toEqual({
+      label: "Encoding:",
+      automatic: "Automatically detected",
+      encodings: encodingNames,
       filters: [
         {
           name: "Text files",
@@ -617,6 +623,20 @@ describe("Open", () => {
     expect(workspace.settings.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
     expect(host.savedRecords().at(-1)?.recentFiles).toEqual(["/docs/a.md", "/old.txt"]);
     expect(host.lastTitle()).toBe("a.md — korvane");
+  });
+
+  it("reads the chosen file in the encoding chosen beside it, and leaves it to the host when detected", async () => {
+    host.files.set("/docs/short.txt", "テスト");
+    await started();
+    host.answers.open.push({ path: "/docs/short.txt", encoding: "Shift_JIS" }, "/docs/short.txt");
+    await workspace.openDocument();
+    expect(workspace.encoding).toBe("Shift_JIS");
+    await workspace.openDocument();
+    expect(host.named("open_document").map((call) => call.args)).toEqual([
+      { path: "/docs/short.txt", encoding: "Shift_JIS" },
+      { path: "/docs/short.txt" },
+    ]);
+    expect(workspace.encoding).toBe("UTF-8");
   });
 
   it("cancelled changes nothing", async () => {
@@ -657,13 +677,14 @@ describe("Open", () => {
     expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual([null, true, 0]);
   });
 
-  it("of a path that is not UTF-8 passes it back unchanged and shows it as it is", async () => {
+  it("of a path that is not UTF-8 passes it back unchanged and shows the byte as U+FFFD", async () => {
     host.files.set("/tmp/caf\uEFE9.txt", "café");
     await started();
     await workspace.openPath("/tmp/caf\uEFE9.txt");
     await idle();
     expect(host.named("open_document")[0]?.args.path).toBe("/tmp/caf\uEFE9.txt");
-    expect(host.lastTitle()).toBe("caf\uEFE9.txt — korvane");
+    // The byte shows as the replacement character, as the system shows such names.
+    expect(host.lastTitle()).toBe("caf\uFFFD.txt — korvane");
   });
 });
 
