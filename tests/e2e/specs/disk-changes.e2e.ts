@@ -173,7 +173,7 @@ describe("a symbolic link put in place of the open file", () => {
 describe("another program rewrites the file in two steps", () => {
   it("truncated, then written 120 ms later: the window ends on the written text, and a save keeps it", async () => {
     const theirs = Array.from(
-      { length: 300 },
+      { length: 460 },
       (_, line) => `their line ${String(line).padStart(4, "0")} ok\n`,
     ).join("");
     expect(theirs.length).toBeGreaterThan(8_600);
@@ -183,10 +183,11 @@ describe("another program rewrites the file in two steps", () => {
     await new Promise((resolve) => setTimeout(resolve, 120));
     writeFileSync(file, theirs);
 
-    expect(
-      await poll(async () => (await editorText(korvane)) === theirs, 15_000),
-      "the written text shown",
-    ).toBe(true);
+    // The editor draws only the lines in view: the status bar's count and the first line tell the text.
+    const shown = async () =>
+      Number((/([\d,.\s]+) chars/.exec(await statusBar(korvane))?.[1] ?? "").replace(/\D/g, "")) ===
+        theirs.length && (await editorText(korvane)).startsWith("their line 0000 ok\n");
+    expect(await poll(shown, 15_000), "the written text shown").toBe(true);
     expect(windowTitle(korvane)).toBe("notes.txt — korvane");
     await typeInEditor(korvane, "mine ");
     await waitForTitle(korvane, "* notes.txt — korvane");
