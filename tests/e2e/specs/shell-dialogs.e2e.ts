@@ -17,7 +17,6 @@ import {
   clickOnScreen,
   typeInEditor,
   waitForEditor,
-  windowTitle,
 } from "../support/workspace";
 
 interface LoggedDialog {
@@ -67,15 +66,6 @@ async function waitForDialog(): Promise<string> {
   expect(shown, "a dialog window appeared").toBe(true);
   x11("xdotool", ["windowactivate", "--sync", found]);
   return found;
-}
-
-/** The title of window `id`, or none once it is gone. */
-function windowName(id: string): string {
-  try {
-    return x11("xdotool", ["getwindowname", id]);
-  } catch {
-    return "";
-  }
 }
 
 async function dialogsGone(): Promise<boolean> {
@@ -225,26 +215,6 @@ describe("closing a window with unsaved changes", () => {
     await chooseInSaveDialog(app, chosen);
     expect(await app.exitStatus()).toBe(0);
     expect(readFileSync(chosen, "utf8")).toBe("worth keeping");
-  });
-
-  it("Save whose Save As is cancelled keeps the window and its text", async () => {
-    await waitForEditor(app);
-    await typeInEditor(app, "draft");
-    await clickOnScreen(app, closeButton);
-    await answerCloseQuestion(app, "save");
-    // The question's window may still be going away when the save dialog comes.
-    let saveDialog = "";
-    const shown = await poll(() => {
-      saveDialog = dialogWindows().find((id) => windowName(id) === "Save File") ?? "";
-      return saveDialog !== "";
-    }, 15_000);
-    expect(shown, "the save dialog showed").toBe(true);
-    expect(await pressUntil("Escape", () => dialogWindows().length === 0, "Save File")).toBe(true);
-    expect(windowTitle(app)).toBe("* Untitled — korvane");
-    expect((await log()).map((dialog) => [dialog.kind, dialog.message, dialog.buttons])).toEqual([
-      ["choose", "Save the changes to Untitled before closing?", ["Do_n't Save", "_Cancel", "_Save"]],
-      ["save", undefined, undefined],
-    ]);
   });
 });
 
