@@ -89,6 +89,17 @@ GtkWidget* make_message_dialog(GtkWindow* parent, const std::string& title, cons
   return dialog;
 }
 
+GtkWidget* make_choice_dialog(GtkWindow* parent, const std::string& title, const std::string& text, GtkMessageType type,
+                              const std::vector<std::string>& labels, int default_index) {
+  GtkWidget* dialog = make_message_dialog(parent, title, text, type, GTK_BUTTONS_NONE);
+  for (std::size_t index = 0; index < labels.size(); ++index) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), bounded_text(labels[index], longest_title).c_str(),
+                          static_cast<gint>(index));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_index);
+  return dialog;
+}
+
 std::expected<gobject_ptr<GtkFileChooserNative>, std::string>
 make_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::string& title,
                   const nlohmann::json& filters, const std::optional<std::string>& default_path) {
@@ -128,6 +139,21 @@ nlohmann::json describe_message_dialog(std::string_view kind, GtkWidget* dialog)
           {"type", type == GTK_MESSAGE_WARNING ? "warning"
                    : type == GTK_MESSAGE_INFO  ? "info"
                                                : "other"}};
+}
+
+nlohmann::json describe_choice_dialog(GtkWidget* dialog) {
+  auto description = describe_message_dialog("choose", dialog);
+  nlohmann::json buttons = nlohmann::json::array();
+  for (gint response = 0;; ++response) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+    if (button == nullptr) {
+      break;
+    }
+    const char* label = gtk_button_get_label(GTK_BUTTON(button));
+    buttons.push_back(label != nullptr ? label : "");
+  }
+  description["buttons"] = std::move(buttons);
+  return description;
 }
 
 nlohmann::json describe_file_chooser(std::string_view kind, GtkFileChooserNative* chooser) {

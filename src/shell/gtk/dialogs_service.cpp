@@ -1,9 +1,11 @@
-// The dialogs service: the question box, the message box, the open and save
+// The dialogs service: the Yes/No question box, the question whose buttons name
+// their actions, the message box, the open and save
 // dialogs, and the shell's own boxes in place of the page's alert and confirm
 // (taken over through the web view's "script-dialog" signal, so the page needs
 // no injected script). Every dialog is shown without a nested main loop and
 // answers the page from its "response" handler.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
@@ -42,6 +44,14 @@ struct pending_question {
   reply_fn reply;
 };
 
+/// A question with named buttons: a response that is no button's (Escape, the
+/// box closed) answers the safe choice.
+struct pending_choice {
+  reply_fn reply;
+  std::int64_t buttons;
+  std::int64_t safe;
+};
+
 struct pending_chooser {
   reply_fn reply;
   gobject_ptr<GtkFileChooserNative> chooser;
@@ -57,6 +67,29 @@ void on_question_response(GtkDialog* dialog, gint response, pending_question* pe
   pending->reply(response == GTK_RESPONSE_YES);
   delete pending;
   gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void on_choice_response(GtkDialog* dialog, gint response, pending_choice* pending) {
+  pending->reply(response >= 0 && response < pending->buttons ? response : pending->safe);
+  delete pending;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+/// The labels of a question's buttons: two to four non-empty texts.
+std::expected<std::vector<std::string>, std::string> button_labels(const nlohmann::json& buttons) {
+  constexpr std::size_t fewest = 2;
+  constexpr std::size_t most = 4;
+  if (buttons.size() < fewest || buttons.size() > most) {
+    return std::unexpected("expected two to four button labels");
+  }
+  std::vector<std::string> labels;
+  for (const auto& label : buttons) {
+    if (!label.is_string() || label.get_ref<const std::string&>().empty()) {
+      return std::unexpected("a button label must be a non-empty text");
+    }
+    labels.push_back(label.get<std::string>());
+  }
+  return labels;
 }
 
 void on_chooser_response(GtkNativeDialog* /*dialog*/, gint response, pending_chooser* pending) {
@@ -125,6 +158,8 @@ public:
     const auto operation = name.substr(dialog_prefix.size());
     if (operation == "ask") {
       ask(args, reply);
+    } else if (operation == "choose") {
+      ask_choice(args, reply);
     } else if (operation == "message") {
       message(args, reply);
     } else if (operation == "open") {
@@ -162,6 +197,56 @@ private:
       return;
     }
     g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), new pending_question{reply});
+    gtk_widget_show(dialog);
+  }
+
+  /// A question whose buttons name their actions; answers the index of the one pressed.
+  /// `cancel` is the safe choice that Escape answers, `default` the one Return presses.
+  void ask_choice(const command_args& args, const reply_fn& reply) {
+    auto text = args.string("message");
+    auto title = args.optional_string("title");
+    auto kind = args.optional_string("kind");
+    auto buttons = args.array("buttons");
+    auto safe = args.integer("cancel");
+    auto preferred = args.integer("default");
+    if (!text || !title || !kind || !buttons || !safe || !preferred) {
+      reply(std::unexpected(!text      ? text.error()
+                            : !title   ? title.error()
+                            : !kind    ? kind.error()
+                            : !buttons ? buttons.error()
+                            : !safe    ? safe.error()
+                                       : preferred.error()));
+      return;
+    }
+    const std::string kind_name = kind->value_or("info");
+    if (kind_name != "warning" && kind_name != "info") {
+      reply(std::unexpected(argument_error(args.command(), "kind", "expected \"warning\" or \"info\"")));
+      return;
+    }
+    auto labels = button_labels(*buttons);
+    if (!labels) {
+      reply(std::unexpected(argument_error(args.command(), "buttons", labels.error())));
+      return;
+    }
+    const auto count = static_cast<std::int64_t>(labels->size());
+    for (const auto& [key, index] : {std::pair{"cancel", *safe}, std::pair{"default", *preferred}}) {
+      if (index < 0 || index >= count) {
+        reply(std::unexpected(argument_error(args.command(), key, "expected the index of a button")));
+        return;
+      }
+    }
+    GtkWidget* dialog = make_choice_dialog(host_.window, title->value_or(host_.ctx->product_name), *text,
+                                           kind_name == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, *labels,
+                                           static_cast<int>(*preferred));
+    if (auto answer = seam_answer("choose", describe_choice_dialog(dialog))) {
+      gtk_widget_destroy(dialog);
+      const bool button =
+          answer->is_number_integer() && answer->get<std::int64_t>() >= 0 && answer->get<std::int64_t>() < count;
+      reply(button ? answer->get<std::int64_t>() : *safe);
+      return;
+    }
+    auto* pending = new pending_choice{.reply = reply, .buttons = count, .safe = *safe};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_choice_response), pending);
     gtk_widget_show(dialog);
   }
 
@@ -322,9 +407,17 @@ private:
         reply(std::unexpected(kind.error()));
         return true;
       }
-      // Question boxes take a boolean `value`, file dialogs a path or null; boxes with one button none.
+      // Yes/No boxes take a boolean `value`, named-button questions a button's index, file
+      // dialogs a path or null; boxes with one button none.
       nlohmann::json value = nullptr;
-      if (*kind == "ask" || *kind == "confirm") {
+      if (*kind == "choose") {
+        auto index = args.integer("value");
+        if (!index) {
+          reply(std::unexpected(index.error()));
+          return true;
+        }
+        value = *index;
+      } else if (*kind == "ask" || *kind == "confirm") {
         auto yes = args.boolean("value");
         if (!yes) {
           reply(std::unexpected(yes.error()));

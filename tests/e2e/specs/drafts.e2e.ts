@@ -12,12 +12,13 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { launchKorvane, type Korvane } from "../support/korvane";
 import { alive, poll } from "../support/processes.mjs";
 import {
-  answerQuestion,
   dialogLog,
   editorText,
   pressCtrl,
+  pressUntilClosed,
   statusBar,
   typeInEditor,
+  waitForDialog,
   waitForEditor,
   waitForTitle,
 } from "../support/workspace";
@@ -131,7 +132,7 @@ describe("a draft of the unsaved changes", () => {
     expect(await poll(() => drafts().length === 0, 10_000), "a saved document keeps no draft").toBe(true);
   });
 
-  it("of a file another program rewrote since asks at the next start, and writes over their text only when told", async () => {
+  it("of a file another program rewrote since shows the bar at the next start, and writes over their text only when told", async () => {
     const file = join(folder, "notes.txt");
     writeFileSync(file, "original line\n");
     const first = await start([file]);
@@ -144,20 +145,24 @@ describe("a draft of the unsaved changes", () => {
 
     const second = await launchKorvane({ env: { XDG_STATE_HOME: stateDir } });
     apps.push(second);
-    // Neither overwrite nor reload: both texts stay.
-    await answerQuestion(second, false);
-    await answerQuestion(second, false);
-    const asked = (await dialogLog(second)).filter((dialog) => dialog.kind === "ask");
-    expect(asked.map((dialog) => dialog.message)[0]).toBe(
-      "The file has changed on disk since it was opened. Overwrite it with your version?",
+    // The bar inside the window says so; nothing is asked or written until the user acts.
+    const bar = await poll(
+      () => second.browser.execute(() => document.querySelector(".disk-change-bar") !== null),
+      15_000,
     );
+    expect(bar, "the bar showed").toBe(true);
     await expectRestored(second, text, "* notes.txt — korvane");
+    expect(await dialogLog(second)).toEqual([]);
     expect(readFileSync(file, "utf8")).toBe("their rewrite\n");
 
-    // A save asks again; Yes writes the draft over their text.
+    // A save asks; Overwrite writes the draft over their text.
     await waitForEditor(second);
     await pressCtrl(second, "s");
-    await answerQuestion(second, true);
+    const question = await waitForDialog(second);
+    expect((await dialogLog(second)).at(-1)?.message).toBe(
+      "The file has changed on disk since it was opened. Overwrite it with your version?",
+    );
+    await pressUntilClosed(second, question, "alt+o");
     await waitForTitle(second, "notes.txt — korvane");
     expect(readFileSync(file, "utf8")).toBe(text);
   });

@@ -4,13 +4,20 @@
 // with the keyboard through xdotool; the automation seam's queued answers cover
 // the rest, and its log (read back from the dialog widgets) shows what was built.
 
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { launchKorvane, x11, type Korvane } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
+import {
+  answerCloseQuestion,
+  chooseInSaveDialog,
+  clickOnScreen,
+  typeInEditor,
+  waitForEditor,
+} from "../support/workspace";
 
 interface LoggedDialog {
   kind: string;
@@ -21,6 +28,7 @@ interface LoggedDialog {
   currentName?: string;
   overwriteConfirmation?: boolean;
   selectMultiple?: boolean;
+  buttons?: string[];
   answered: "shown" | "queued";
 }
 
@@ -135,6 +143,78 @@ describe("the question box", () => {
     await expect(app.invoke("shell:dialog.ask", { message: "?", title: "t", kind: "error" })).rejects.toMatch(
       /`kind`/,
     );
+  });
+});
+
+describe("the question with named buttons", () => {
+  const buttons = ["Do_n't Save", "_Cancel", "_Save"];
+
+  it.each([
+    { key: "alt+s", expected: 2, pressed: "Save by its mnemonic" },
+    { key: "alt+n", expected: 0, pressed: "Don't Save by its mnemonic" },
+    { key: "Escape", expected: 1, pressed: "Escape, the safe choice" },
+    { key: "Return", expected: 2, pressed: "Return, the default button" },
+  ])("answers the button's index for $pressed", async (row) => {
+    let settled = false;
+    const answer = app.invoke("shell:dialog.choose", {
+      message: "Save the changes?",
+      title: "korvane",
+      kind: "warning",
+      buttons,
+      cancel: 1,
+      default: 2,
+    });
+    void answer.finally(() => (settled = true)).catch(() => undefined);
+    const dialog = await waitForDialog();
+    expect(x11("xdotool", ["getwindowname", dialog])).toBe("korvane");
+    expect(await pressUntil(row.key, () => settled)).toBe(true);
+    await expect(answer).resolves.toBe(row.expected);
+    expect(await dialogsGone()).toBe(true);
+    expect(await log()).toEqual([
+      {
+        kind: "choose",
+        title: "korvane",
+        message: "Save the changes?",
+        type: "warning",
+        buttons,
+        answered: "shown",
+      },
+    ]);
+  });
+
+  it.each([
+    { name: "one button", args: { buttons: ["_Only"], cancel: 0, default: 0 }, key: "buttons" },
+    { name: "an empty label", args: { buttons: ["_Yes", ""], cancel: 0, default: 0 }, key: "buttons" },
+    {
+      name: "a safe choice that is no button",
+      args: { buttons: ["_A", "_B"], cancel: 2, default: 0 },
+      key: "cancel",
+    },
+    {
+      name: "a default that is no button",
+      args: { buttons: ["_A", "_B"], cancel: 0, default: -1 },
+      key: "default",
+    },
+  ])("refuses $name before showing anything", async ({ args, key }) => {
+    await expect(
+      app.invoke("shell:dialog.choose", { message: "?", title: null, kind: "info", ...args }),
+    ).rejects.toMatch(new RegExp(`\`${key}\``));
+    expect(await log()).toEqual([]);
+  });
+});
+
+describe("closing a window with unsaved changes", () => {
+  const closeButton = '.titlebar button[aria-label="Close"]';
+
+  it("Save on an untitled document goes through Save As, writes the file and ends the window", async () => {
+    const chosen = join(folder, "kept.txt");
+    await waitForEditor(app);
+    await typeInEditor(app, "worth keeping");
+    await clickOnScreen(app, closeButton);
+    await answerCloseQuestion(app, "save");
+    await chooseInSaveDialog(app, chosen);
+    expect(await app.exitStatus()).toBe(0);
+    expect(readFileSync(chosen, "utf8")).toBe("worth keeping");
   });
 });
 

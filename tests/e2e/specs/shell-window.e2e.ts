@@ -19,6 +19,7 @@ import {
 } from "../support/korvane";
 import { poll } from "../support/processes.mjs";
 import {
+  answerCloseQuestion,
   answerQuestion,
   button,
   clickOnScreen,
@@ -344,16 +345,16 @@ describe("closing the window", () => {
     expect(await korvane.exitStatus()).toBe(0);
   });
 
-  it("the close button on unsaved changes asks; No keeps the window and the text, Yes ends it", async () => {
+  it("the close button on unsaved changes asks; Cancel keeps the window and the text, Don't Save ends it", async () => {
     const korvane = await startEditor();
     await typeInEditor(korvane, "not saved yet");
     await clickOnScreen(korvane, '.titlebar button[aria-label="Close"]');
-    await answerQuestion(korvane, false);
+    await answerCloseQuestion(korvane, "cancel");
     expect(windowTitle(korvane)).toBe("* Untitled — korvane");
     expect(await editorText(korvane)).toBe("not saved yet");
 
     await clickOnScreen(korvane, '.titlebar button[aria-label="Close"]');
-    await answerQuestion(korvane, true);
+    await answerCloseQuestion(korvane, "discard");
     expect(await korvane.exitStatus()).toBe(0);
   });
 
@@ -363,11 +364,11 @@ describe("closing the window", () => {
     expect(await korvane.exitStatus()).toBe(0);
   });
 
-  it("the window manager's close on unsaved changes asks; No keeps the window and the text", async () => {
+  it("the window manager's close on unsaved changes asks; Cancel keeps the window and the text", async () => {
     const korvane = await startEditor();
     await typeInEditor(korvane, "still here");
     x11("wmctrl", ["-ic", korvane.windowId]);
-    await answerQuestion(korvane, false);
+    await answerCloseQuestion(korvane, "cancel");
     expect(await korvane.invoke("shell:window.is_maximized")).toBe(false);
     expect(x11("xdotool", ["search", "--onlyvisible", "--pid", String(korvane.pid)])).toContain(
       korvane.windowId,
@@ -375,7 +376,7 @@ describe("closing the window", () => {
     expect(await editorText(korvane)).toBe("still here");
 
     x11("wmctrl", ["-ic", korvane.windowId]);
-    await answerQuestion(korvane, true);
+    await answerCloseQuestion(korvane, "discard");
     expect(await korvane.exitStatus()).toBe(0);
   });
 
@@ -409,13 +410,13 @@ describe("closing the window", () => {
     expect(stopsAnswering, "the page no longer answers").toBe(true);
   }
 
-  it("two quick closes while the page is busy ask its question once it is free, and No keeps the text", async () => {
+  it("two quick closes while the page is busy ask its question once it is free, and Cancel keeps the text", async () => {
     const korvane = await startEditor();
     await typeInEditor(korvane, "pasted a lot");
     await holdPage(korvane, 3000);
     x11("wmctrl", ["-ic", korvane.windowId]);
     x11("wmctrl", ["-ic", korvane.windowId]);
-    await answerQuestion(korvane, false);
+    await answerCloseQuestion(korvane, "cancel");
     expect(windowTitle(korvane)).toBe("* Untitled — korvane");
     expect(await editorText(korvane)).toBe("pasted a lot");
   });

@@ -136,6 +136,14 @@ export async function answerQuestion(app: Korvane, yes: boolean): Promise<void> 
   await pressUntilClosed(app, await waitForDialog(app), yes ? "alt+y" : "alt+n");
 }
 
+/** The keys that press the close question's buttons: Save, Don't Save, and Escape for Cancel. */
+const closeKeys = { save: "alt+s", discard: "alt+n", cancel: "Escape" } as const;
+
+/** Answers the close question (Save, Don't Save, Cancel) that is about to show. */
+export async function answerCloseQuestion(app: Korvane, choice: keyof typeof closeKeys): Promise<void> {
+  await pressUntilClosed(app, await waitForDialog(app), closeKeys[choice]);
+}
+
 /** Waits for the error box, checks its text and dismisses it. */
 export async function dismissErrorBox(app: Korvane, text: string | RegExp): Promise<void> {
   const box = await waitForDialog(app);

@@ -30,6 +30,12 @@ export const en = {
     unencodable:
       "The character “{character}” ({code}) at line {line}, column {column} cannot be saved in {encoding}. Nothing was written.",
     saveAsUtf8: "Save as UTF-8 instead?",
+    unsavedClose: "Save the changes to {name} before closing?",
+    save: "_Save",
+    dontSave: "Do_n't Save",
+    cancel: "_Cancel",
+    overwrite: "_Overwrite",
+    compare: "Co_mpare",
   },
   editor: {
     dropHint: "Drop a file to open",
@@ -41,6 +47,20 @@ export const en = {
     askReload:
       "Reload the file from disk instead, losing your unsaved changes? (No keeps both: nothing is written.)",
     deleted: "(deleted)",
+    changedBar: "{name} has changed on disk, and you have unsaved changes here.",
+    reload: "Reload",
+    keepMine: "Keep my version",
+    compare: "Compare",
+  },
+  compare: {
+    title: "Your version beside the file on disk",
+    disk: "On disk",
+    mine: "Your version (unsaved)",
+    save: "Save this version",
+    reload: "Reload from disk",
+    close: "Back to the text",
+    hint: "Take a change from the file on disk with the arrow between the sides, or with Alt+← in the change. Alt+↓ / Alt+↑: next / previous change. Esc: back to the text.",
+    takeChunk: "Take this change from the file on disk",
   },
   search: {
     find: "Find",

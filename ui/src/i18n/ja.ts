@@ -32,6 +32,12 @@ export const ja: MessageShape<typeof en> = {
     unencodable:
       "{line} 行 {column} 列の文字「{character}」({code}) は {encoding} で保存できません。ファイルには何も書き込んでいません。",
     saveAsUtf8: "代わりに UTF-8 で保存しますか？",
+    unsavedClose: "閉じる前に {name} の変更を保存しますか？",
+    save: "保存(_S)",
+    dontSave: "保存しない(_N)",
+    cancel: "キャンセル(_C)",
+    overwrite: "上書き(_O)",
+    compare: "比較(_M)",
   },
   editor: {
     dropHint: "ファイルをドロップして開く",
@@ -43,6 +49,20 @@ export const ja: MessageShape<typeof en> = {
     askReload:
       "代わりにディスクから読み込み直しますか?保存していない変更は失われます。(「いいえ」なら両方を残し、何も書き込みません。)",
     deleted: "(削除済み)",
+    changedBar: "{name} はディスク上で変更されました。ここには保存していない変更があります。",
+    reload: "再読み込み",
+    keepMine: "自分の版を残す",
+    compare: "比較",
+  },
+  compare: {
+    title: "自分の版とディスク上のファイルの比較",
+    disk: "ディスク上",
+    mine: "自分の版 (未保存)",
+    save: "この版を保存",
+    reload: "ディスクから再読み込み",
+    close: "テキストに戻る",
+    hint: "左右の間の矢印、または変更の中で Alt+← を押すと、ディスク上のファイルの変更を取り込みます。Alt+↓ / Alt+↑: 次 / 前の変更。Esc: テキストに戻る。",
+    takeChunk: "ディスク上のファイルからこの変更を取り込む",
   },
   search: {
     find: "検索",

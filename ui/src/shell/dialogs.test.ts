@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 
-import { ask, message, open, openWithEncoding, save, shapeFilters, type DialogFilter } from "./dialogs";
+import { ask, choose, message, open, openWithEncoding, save, shapeFilters, type DialogFilter } from "./dialogs";
 import { installFakeBridge, type BridgeCall } from "./testBridge";
 
 describe("filter shaping", () => {
@@ -37,6 +37,59 @@ describe("filter shaping", () => {
 
   it("gives an empty list when no filters are given", () => {
     expect(shapeFilters()).toEqual([]);
+  });
+});
+
+describe("question with named buttons", () => {
+  const buttons = [
+    { choice: "discard", label: "Do_n't Save" },
+    { choice: "cancel", label: "_Cancel" },
+    { choice: "save", label: "_Save" },
+  ] as const;
+
+  it.each<[unknown, string]>([
+    [0, "discard"],
+    [2, "save"],
+    [1, "cancel"],
+    [3, "cancel"],
+    [-1, "cancel"],
+    [null, "cancel"],
+    ["2", "cancel"],
+  ])("the shell's answer %j means %s", async (native, expected) => {
+    installFakeBridge(() => native);
+    await expect(choose("Save?", [...buttons], { cancel: "cancel", preferred: "save" })).resolves.toBe(
+      expected,
+    );
+  });
+
+  it("sends the labels in order, the safe button and the one Return presses by their index", async () => {
+    const calls = installFakeBridge(() => 1);
+    await choose("Save?", [...buttons], {
+      title: "korvane",
+      kind: "warning",
+      cancel: "cancel",
+      preferred: "save",
+    });
+    await choose("Save?", [...buttons], { cancel: "cancel" });
+    expect(calls.map((call) => call.args)).toEqual([
+      {
+        message: "Save?",
+        title: "korvane",
+        kind: "warning",
+        buttons: ["Do_n't Save", "_Cancel", "_Save"],
+        cancel: 1,
+        default: 2,
+      },
+      {
+        message: "Save?",
+        title: null,
+        kind: "info",
+        buttons: ["Do_n't Save", "_Cancel", "_Save"],
+        cancel: 1,
+        default: 1,
+      },
+    ]);
+    expect(calls[0]?.cmd).toBe("shell:dialog.choose");
   });
 });
 

@@ -1,5 +1,6 @@
 // The shell's dialogs as the page uses them: the Yes/No question box, the
-// message box, and the open (with or without a choice of encoding) and save file dialogs.
+// question whose buttons name their actions, the message box, and the open (with or without a
+// choice of encoding) and save file dialogs.
 
 import { invoke } from "./invoke";
 
@@ -16,6 +17,20 @@ export interface DialogFilter {
 export interface AskOptions {
   title?: string;
   kind?: DialogKind;
+}
+
+/** One button of a question: what it answers, and its label ("_" before the key of its mnemonic). */
+export interface ChoiceButton<Choice extends string> {
+  choice: Choice;
+  label: string;
+}
+
+/** Options of a question with named buttons. */
+export interface ChooseOptions<Choice extends string> extends AskOptions {
+  /** The safe choice: what Escape, or closing the box, answers. */
+  cancel: Choice;
+  /** The button Return presses; the safe choice when not given. */
+  preferred?: Choice;
 }
 
 /** Options of the open dialog. */
@@ -66,6 +81,28 @@ export async function ask(message: string, options: AskOptions = {}): Promise<bo
     kind: options.kind ?? "info",
   });
   return answer === true;
+}
+
+/**
+ * Asks a question whose buttons name their actions, shown in the order given; answers the
+ * choice of the button pressed, and the safe choice for Escape or an answer that names no button.
+ */
+export async function choose<Choice extends string>(
+  message: string,
+  buttons: ChoiceButton<Choice>[],
+  options: ChooseOptions<Choice>,
+): Promise<Choice> {
+  const indexOf = (choice: Choice) => buttons.findIndex((button) => button.choice === choice);
+  const answer = await invoke<unknown>("shell:dialog.choose", {
+    message,
+    title: options.title ?? null,
+    kind: options.kind ?? "info",
+    buttons: buttons.map((button) => button.label),
+    cancel: indexOf(options.cancel),
+    default: indexOf(options.preferred ?? options.cancel),
+  });
+  const chosen = typeof answer === "number" ? buttons[answer] : undefined;
+  return chosen?.choice ?? options.cancel;
 }
 
 /**

@@ -6,3 +6,4 @@ import { LazyComponent } from "./lazyComponent.svelte";
 export const settingsPanelCode = new LazyComponent(() => import("../appearance/SettingsPanel.svelte"));
 export const themeEditorCode = new LazyComponent(() => import("../appearance/ThemeEditor.svelte"));
 export const helpPanelCode = new LazyComponent(() => import("../i18n/HelpPanel.svelte"));
+export const compareViewCode = new LazyComponent(() => import("./CompareView.svelte"));

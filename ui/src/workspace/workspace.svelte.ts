@@ -38,7 +38,17 @@ import {
   type StartFile,
   type UnencodableCharacter,
 } from "../shell/commands";
-import { ask, message, openWithEncoding, save, type DialogFilter, type PickedFile } from "../shell/dialogs";
+import {
+  ask,
+  choose,
+  message,
+  openWithEncoding,
+  save,
+  type ChoiceButton,
+  type ChooseOptions,
+  type DialogFilter,
+  type PickedFile,
+} from "../shell/dialogs";
 import type { Unsubscribe } from "../shell/events";
 import {
   destroy,
@@ -50,7 +60,9 @@ import {
   type DragDropEvent,
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
+import { CloseQuestion } from "./closeQuestion";
 import { DiskChangeReaction } from "./diskChanges";
+import { DiskComparison } from "./diskComparison.svelte";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
 import { draftTime } from "./draftRestore";
@@ -134,6 +146,8 @@ export class Workspace {
   editorKey = $state(0);
   /** Set when another program removed the document's file; cleared when it is written or replaced. */
   deletedOnDisk = $state(false);
+  /** Whether the bar shows that another program changed the file under unsaved edits. */
+  diskChangeBar = $state(false);
   /** What the status bar says of the file on disk (a catalog key under `disk.`), until the next edit or document. */
   diskNotice: "reloaded" | null = $state(null);
   cursorLine = $state(1);
@@ -182,19 +196,37 @@ export class Workspace {
       dirty: this.isDirty,
     }),
   );
-  readonly #diskChanges = new DiskChangeReaction({
+  /** What the window does when another program changes the document's file; the bar's buttons call it. */
+  readonly diskChanges: DiskChangeReaction = new DiskChangeReaction({
     path: () => this.filePath,
     isDirty: () => this.isDirty,
     reload: () => this.#reloadFromDisk(),
-    overwrite: async () => {
-      if (this.filePath !== null) await this.writeDocument(this.filePath, this.encoding, true);
-    },
+    overwrite: () => this.#overwrite(),
+    compare: () => this.comparison.open(),
     markDeleted: () => {
       this.deletedOnDisk = true;
       this.handleEdit();
     },
-    ask: (question) => this.#askYesTo(question),
+    showBar: (shown) => (this.diskChangeBar = shown),
+    choose: (question, buttons, options) => this.#choose(question, buttons, options),
     text: (key) => this.#text(key),
+  });
+  /** The file on disk beside the unsaved text. */
+  readonly comparison: DiskComparison = new DiskComparison({
+    readDisk: () => this.#readDisk(),
+    mine: () => this.editor?.getContent() ?? this.content.toString(),
+    takeText: (text) => this.#takeText(text),
+    overwrite: () => this.#overwrite(),
+    reload: () => this.diskChanges.reload(),
+    readFailed: (error) => message(this.#text("dialog.openError", { error })),
+  });
+  readonly #closeQuestion = new CloseQuestion({
+    isDirty: () => this.isDirty,
+    name: () => this.displayName,
+    save: () => this.saveDocument(),
+    discard: () => this.#sync.discard(),
+    choose: (question, buttons, options) => this.#choose(question, buttons, options),
+    text: (key, params) => this.#text(key, params),
   });
   #closeQuestionOpen = false;
   /** Bumped by every open: a file still arriving when another open begins is dropped. */
@@ -290,7 +322,7 @@ export class Workspace {
       for (const subscribe of [
         () => onCloseRequested((event) => this.handleCloseRequest(event)),
         () => onDragDrop((event) => this.handleDragDrop(event)),
-        () => this.#diskChanges.subscribe(),
+        () => this.diskChanges.subscribe(),
       ]) {
         try {
           keep(await subscribe());
@@ -427,6 +459,19 @@ export class Workspace {
     }
   }
 
+  /** A question with named buttons, titled as every question; a box that cannot be shown is the safe choice. */
+  async #choose<Choice extends string>(
+    question: string,
+    buttons: ChoiceButton<Choice>[],
+    options: ChooseOptions<Choice>,
+  ): Promise<Choice> {
+    try {
+      return await choose(question, buttons, { title: questionTitle, ...options });
+    } catch {
+      return options.cancel;
+    }
+  }
+
   #replaceDocument(
     path: string | null,
     text: string | Text,
@@ -442,6 +487,7 @@ export class Workspace {
     this.lineEnding = format.lineEnding;
     this.mixedLineEnds = format.mixedLineEnds;
     this.deletedOnDisk = false;
+    this.diskChangeBar = false;
     this.diskNotice = null;
     this.restoredFrom = null;
     // The new view reports nothing until the user moves or types: the status bar starts from its
@@ -466,6 +512,37 @@ export class Workspace {
   /** Tells the host which file to watch for changes by other programs; none while untitled. */
   #watch(path: string | null): void {
     callCommand("watch_document", { path }).catch(() => undefined);
+  }
+
+  /** Writes the document over its file, whatever another program left there. */
+  async #overwrite(): Promise<void> {
+    if (this.filePath !== null) await this.writeDocument(this.filePath, this.encoding, true);
+  }
+
+  /** The document's file as it is on disk now, read in the document's encoding. */
+  async #readDisk(): Promise<string> {
+    if (this.filePath === null) throw new Error("untitled");
+    const opened = await callCommand("open_document", { path: this.filePath, encoding: this.encoding });
+    const text = await readOpenedText(opened, () => false);
+    return text?.toString() ?? "";
+  }
+
+  /** `text` becomes the document's text, unsaved, in a new editor view; the file and its format stay. */
+  #takeText(text: string): void {
+    const place = this.editor?.place?.();
+    const format = {
+      encoding: this.encoding,
+      lineEnding: this.lineEnding,
+      mixedLineEnds: this.mixedLineEnds,
+    };
+    const { deletedOnDisk, diskChangeBar } = this;
+    this.#replaceDocument(this.filePath, text, format);
+    // The text is still the user's unsaved version of a file another program changed.
+    this.deletedOnDisk = deletedOnDisk;
+    this.diskChangeBar = diskChangeBar;
+    this.isDirty = true;
+    this.#sync.replace(text);
+    requestAnimationFrame(() => place && this.editor?.restorePlace?.(place));
   }
 
   /**
@@ -575,7 +652,7 @@ export class Workspace {
     this.restoredFrom = draftTime(draft.time);
     this.#placeCursorSoon(draft.cursor);
     if (draft.path !== null && draft.diskChange !== null) {
-      void this.#diskChanges.handle({ path: draft.path, kind: draft.diskChange });
+      this.diskChanges.handle({ path: draft.path, kind: draft.diskChange });
     }
   }
 
@@ -697,10 +774,10 @@ export class Workspace {
     if (await this.confirmDiscard()) await this.openPath(path);
   }
 
-  /** Save: Save As for an untitled document, else a write to its file. */
-  async saveDocument(): Promise<void> {
-    if (this.filePath === null) await this.saveDocumentAs();
-    else await this.writeDocument(this.filePath);
+  /** Save: Save As for an untitled document, else a write to its file. Answers whether the text was written. */
+  async saveDocument(): Promise<boolean> {
+    if (this.filePath === null) return this.saveDocumentAs();
+    return this.writeDocument(this.filePath);
   }
 
   /** Saves in `encoding` (through Save As when untitled); once written, it is the document's encoding. */
@@ -716,8 +793,11 @@ export class Workspace {
     this.handleEdit();
   }
 
-  /** Save As: the save dialog, then a write; only a successful write renames the document. */
-  async saveDocumentAs(encoding: EncodingName = this.encoding): Promise<void> {
+  /**
+   * Save As: the save dialog, then a write; only a successful write renames the document. Answers
+   * whether the text was written.
+   */
+  async saveDocumentAs(encoding: EncodingName = this.encoding): Promise<boolean> {
     let path: string | null;
     try {
       path = await save({
@@ -727,15 +807,17 @@ export class Workspace {
         ] satisfies DialogFilter[],
       });
     } catch {
-      return;
+      return false;
     }
-    if (typeof path !== "string") return;
+    if (typeof path !== "string") return false;
     const editorKey = this.editorKey;
     // A document opened while the write ran keeps its own name.
-    if ((await this.writeDocument(path, encoding)) && this.editorKey === editorKey) {
+    const written = await this.writeDocument(path, encoding);
+    if (written && this.editorKey === editorKey) {
       this.filePath = path;
       this.#watch(path);
     }
+    return written;
   }
 
   /**
@@ -775,7 +857,7 @@ export class Workspace {
     }
     if (refused && "changedOnDisk" in refused) {
       // The question's Overwrite writes again, over the change.
-      await this.#diskChanges.settle();
+      await this.diskChanges.askAtSave();
       return false;
     }
     if (refused) return this.#offerUtf8(path, refused, encoding);
@@ -785,7 +867,10 @@ export class Workspace {
       this.mixedLineEnds = false;
     }
     this.progress.announce("saved");
-    if (this.editorKey === editorKey) this.deletedOnDisk = false;
+    if (this.editorKey === editorKey) {
+      this.deletedOnDisk = false;
+      this.diskChangeBar = false;
+    }
     if (this.#version === version) {
       this.isDirty = false;
       this.restoredFrom = null;
@@ -825,20 +910,22 @@ export class Workspace {
 
   // ── Closing ───────────────────────────────────────────────────────────────
 
-  /** The title bar's close button: asks first when there are unsaved changes, then ends the window. */
+  /**
+   * The title bar's close button: with unsaved changes, asks Save, Don't Save or Cancel first,
+   * then ends the window.
+   */
   async requestClose(): Promise<void> {
-    if (this.isDirty && !(await this.#askQuit())) return;
-    destroy().catch(() => undefined);
+    if (await this.#closeQuestion.mayClose()) destroy().catch(() => undefined);
   }
 
   /**
    * A close asked for by the system: a clean window closes by itself; a dirty one stays unless
-   * the user answers Yes. A second request while the question is open only keeps the window.
+   * its changes are saved or let go. A second request while the question is open only keeps the window.
    */
   async handleCloseRequest(event: CloseRequestedEvent): Promise<void> {
     if (!this.isDirty) return;
     event.preventDefault();
-    if (await this.#askQuit()) destroy().catch(() => undefined);
+    if (await this.#closeQuestion.mayClose()) destroy().catch(() => undefined);
   }
 
   /** The quit question, asked once at a time; a second asker is told No. */

@@ -27,7 +27,13 @@ class FakeHost {
   invalidIn = new Set<string>();
   /** Files another program changed: a save without `overwrite` is refused. */
   changedOnDisk = new Set<string>();
-  answers: { ask: unknown[]; open: unknown[]; save: unknown[] } = { ask: [], open: [], save: [] };
+  /** Queued answers; a question with named buttons answers a button's index, and by default its safe one. */
+  answers: { ask: unknown[]; choose: unknown[]; open: unknown[]; save: unknown[] } = {
+    ask: [],
+    choose: [],
+    open: [],
+    save: [],
+  };
   storedSettings: unknown = {};
   settingsFail = false;
   /** The host's copy of the document. */
@@ -115,6 +121,8 @@ class FakeHost {
         const answer = this.answers.open.shift() ?? null;
         return typeof answer === "string" ? { path: answer, encoding: null } : answer;
       }
+      case "shell:dialog.choose":
+        return this.answers.choose.length > 0 ? this.answers.choose.shift() : args.cancel;
       case "shell:dialog.save":
         return this.answers.save.shift() ?? null;
       default:
@@ -129,7 +137,9 @@ class FakeHost {
   /** The questions and messages shown, in order. */
   boxes(): string[] {
     return this.calls
-      .filter((call) => call.cmd === "shell:dialog.ask" || call.cmd === "shell:dialog.message")
+      .filter((call) =>
+        ["shell:dialog.ask", "shell:dialog.choose", "shell:dialog.message"].includes(call.cmd),
+      )
       .map((call) => call.args.message as string);
   }
 
@@ -181,6 +191,11 @@ class FakeEditor implements EditorHandle {
   hasFocus = () => this.focused;
   placeCursor = (offset: number) => void this.cursorPlaces.push(offset);
 }
+
+/** The close question's buttons by their place: Don't Save, Cancel, Save. */
+const closeButton = { discard: 0, cancel: 1, save: 2 };
+/** The buttons of the question a save over a changed file asks: Overwrite, Compare, Cancel. */
+const saveOverChangeButton = { overwrite: 0, compare: 1, cancel: 2 };
 
 let host: FakeHost;
 let workspace: Workspace;
@@ -788,7 +803,7 @@ describe("dialogs that fail", () => {
     type("mine");
     const refuse = host.answer.bind(host);
     host.answer = async (call) => {
-      if (call.cmd.startsWith("shell:dialog.ask") || call.cmd.startsWith("shell:dialog.save")) {
+      if (["shell:dialog.ask", "shell:dialog.choose", "shell:dialog.save"].includes(call.cmd)) {
         throw new Error("no display");
       }
       return refuse(call);
@@ -1271,15 +1286,71 @@ describe("closing", () => {
     expect(host.named("shell:window.destroy")).toHaveLength(1);
   });
 
-  it("the close button on a dirty document asks; No keeps the window, Yes ends it", async () => {
+  it("the close button on a dirty document asks with named buttons; Cancel keeps the window, Don't Save ends it", async () => {
     await started();
     type("x");
-    host.answers.ask.push(false, true);
+    host.answers.choose.push(closeButton.cancel, closeButton.discard);
     await workspace.requestClose();
     expect(host.named("shell:window.destroy")).toEqual([]);
     await workspace.requestClose();
-    expect(host.boxes()).toEqual(["You have unsaved changes. Quit?", "You have unsaved changes. Quit?"]);
+    expect(host.boxes()).toEqual([
+      "Save the changes to Untitled before closing?",
+      "Save the changes to Untitled before closing?",
+    ]);
+    expect(host.named("shell:dialog.choose")[0]?.args).toEqual({
+      message: "Save the changes to Untitled before closing?",
+      title: "korvane",
+      kind: "warning",
+      buttons: ["Do_n't Save", "_Cancel", "_Save"],
+      cancel: closeButton.cancel,
+      default: closeButton.save,
+    });
     expect(host.named("shell:window.destroy")).toHaveLength(1);
+    expect(host.named("save_document")).toEqual([]);
+  });
+
+  it("Save writes a named document and then ends the window", async () => {
+    host.files.set("/d/a.txt", "a");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    await idle();
+    editor.text = "a";
+    type(" more");
+    host.answers.choose.push(closeButton.save);
+    await workspace.requestClose();
+    expect(host.boxes()).toEqual(["Save the changes to a.txt before closing?"]);
+    expect(host.files.get("/d/a.txt")).toBe("a more");
+    expect(host.named("shell:window.destroy")).toHaveLength(1);
+  });
+
+  it.each<[string, unknown[], string | undefined, number]>([
+    ["Save As cancelled keeps the window", [null], undefined, 0],
+    ["Save As to a name writes there and ends the window", ["/d/new.txt"], "x", 1],
+  ])("Save on an untitled document goes through Save As: %s", async (_, saveAnswers, written, destroyed) => {
+    await started();
+    type("x");
+    host.answers.choose.push(closeButton.save);
+    host.answers.save.push(...saveAnswers);
+    await workspace.requestClose();
+    expect(host.named("shell:dialog.save")).toHaveLength(1);
+    expect(host.files.get("/d/new.txt")).toBe(written);
+    expect(host.named("shell:window.destroy")).toHaveLength(destroyed);
+  });
+
+  it("a save that fails keeps the window and its unsaved text", async () => {
+    host.files.set("/d/a.txt", "a");
+    await started();
+    await workspace.openPath("/d/a.txt");
+    type("mine");
+    host.failingWrites.set("/d/a.txt", "No space left on device (os error 28)");
+    host.answers.choose.push(closeButton.save);
+    await workspace.requestClose();
+    expect(host.named("shell:window.destroy")).toEqual([]);
+    expect(host.boxes()).toEqual([
+      "Save the changes to a.txt before closing?",
+      "Failed to save file:\nNo space left on device (os error 28)",
+    ]);
+    expect(workspace.isDirty).toBe(true);
   });
 
   it("a system close request on a clean window lets the shell close it", async () => {
@@ -1290,22 +1361,22 @@ describe("closing", () => {
     expect(host.boxes()).toEqual([]);
   });
 
-  it("a system close request on a dirty window is held; No keeps it, and a second request asks no second question", async () => {
+  it("a system close request on a dirty window is held; Cancel keeps it, and a second request asks no second question", async () => {
     await started();
     type("x");
-    host.hold("shell:dialog.ask");
+    host.hold("shell:dialog.choose");
     emitNativeEvent("close-requested", {});
     await settle();
     emitNativeEvent("close-requested", {});
     await settle();
-    host.answers.ask.push(false);
-    host.release("shell:dialog.ask");
+    host.answers.choose.push(closeButton.cancel);
+    host.release("shell:dialog.choose");
     await idle();
-    expect(host.boxes()).toEqual(["You have unsaved changes. Quit?"]);
+    expect(host.boxes()).toEqual(["Save the changes to Untitled before closing?"]);
     expect(host.named("shell:window.close")).toEqual([]);
     expect(host.named("shell:window.destroy")).toEqual([]);
 
-    host.answers.ask.push(true);
+    host.answers.choose.push(closeButton.discard);
     emitNativeEvent("close-requested", {});
     await idle();
     expect(host.named("shell:window.destroy")).toHaveLength(1);
@@ -1611,25 +1682,14 @@ describe("the host's copy of the document", () => {
     expect([workspace.isDirty, workspace.restoredFrom, host.document.dirty]).toEqual([false, null, false]);
   });
 
-  it.each<[string, boolean[], boolean[], string, boolean]>([
-    ["Overwrite writes the draft over the change", [true], [true], "draft", false],
-    ["No to both keeps the change on disk and the draft unsaved", [false, false], [], "theirs", true],
-  ])(
-    "asks about a draft whose file another program changed since: %s",
-    async (_, answers, overwrites, onDisk, dirty) => {
-      host.files.set("/d/a.txt", "theirs");
-      startWithDraft(draftOf("/d/a.txt", "changed"));
-      host.answers.ask = [...answers];
-      await started();
-      editor.text = workspace.content.toString();
-      await idle();
-      expect(host.boxes()[0]).toBe(
-        "The file has changed on disk since it was opened. Overwrite it with your version?",
-      );
-      expect(host.named("save_document").map((call) => call.args.overwrite)).toEqual(overwrites);
-      expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual([onDisk, dirty]);
-    },
-  );
+  it("shows the bar for a draft whose file another program changed since, and asks nothing", async () => {
+    host.files.set("/d/a.txt", "theirs");
+    startWithDraft(draftOf("/d/a.txt", "changed"));
+    await started();
+    await idle();
+    expect([workspace.diskChangeBar, workspace.isDirty, host.boxes()]).toEqual([true, true, []]);
+    expect([host.named("save_document"), host.files.get("/d/a.txt")]).toEqual([[], "theirs"]);
+  });
 
   it("marks a draft whose file was removed since as deleted", async () => {
     startWithDraft(draftOf("/d/gone.txt", "deleted"));
@@ -1646,7 +1706,7 @@ describe("the host's copy of the document", () => {
     type("thrown away");
     await settle();
     expect(host.document.dirty).toBe(true);
-    host.answers.ask.push(true);
+    host.answers.choose.push(closeButton.discard);
     await workspace.requestClose();
     await idle();
     expect(host.document.dirty).toBe(false);
@@ -1732,25 +1792,87 @@ describe("the document's file changed by another program", () => {
     expect(host.named("watch_document").map((call) => call.args.path)).toEqual(["/d/a.txt", null]);
   });
 
-  it("a save that finds it changed asks, and Overwrite writes over it", async () => {
+  it("a save that finds it changed asks Overwrite, Compare or Cancel, and Overwrite writes over it", async () => {
     await openEdited();
     host.changedOnDisk.add("/d/a.txt");
-    host.answers.ask = [true];
+    host.answers.choose = [saveOverChangeButton.overwrite];
     await workspace.saveDocument();
     await idle();
     expect(host.boxes()).toEqual([overwrite]);
+    expect(host.named("shell:dialog.choose")[0]?.args).toMatchObject({
+      buttons: ["_Overwrite", "Co_mpare", "_Cancel"],
+      cancel: saveOverChangeButton.cancel,
+      default: saveOverChangeButton.cancel,
+    });
     expect(host.named("save_document").map((call) => call.args.overwrite)).toEqual([undefined, true]);
     expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual(["theirs mine", false]);
   });
 
-  it("a save that finds it changed writes nothing when both questions are answered No", async () => {
+  it("a save that finds it changed writes nothing on Cancel", async () => {
     await openEdited();
     host.changedOnDisk.add("/d/a.txt");
-    host.answers.ask = [false, false];
     await workspace.saveDocument();
     await idle();
-    expect(host.boxes()).toHaveLength(2);
+    expect(host.boxes()).toEqual([overwrite]);
     expect([host.files.get("/d/a.txt"), workspace.isDirty]).toEqual(["theirs", true]);
+  });
+
+  it("a change under unsaved edits shows the bar; its Reload reads the file and the bar goes", async () => {
+    await openEdited();
+    host.files.set("/d/a.txt", "changed twice");
+    emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
+    emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
+    await idle();
+    expect([workspace.diskChangeBar, host.boxes(), workspace.isDirty]).toEqual([true, [], true]);
+    await workspace.diskChanges.reload();
+    await idle();
+    expect([workspace.diskChangeBar, workspace.content.toString(), workspace.isDirty]).toEqual([
+      false,
+      "changed twice",
+      false,
+    ]);
+  });
+
+  it("Compare shows the file beside the text; saving the result writes it over the file", async () => {
+    await openEdited();
+    host.files.set("/d/a.txt", "theirs and more");
+    host.changedOnDisk.add("/d/a.txt");
+    emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
+    await idle();
+    await workspace.diskChanges.compare();
+    expect(workspace.comparison.shown).toEqual({ disk: "theirs and more", mine: "theirs mine" });
+    await workspace.comparison.save("theirs and more mine");
+    await idle();
+    expect(workspace.comparison.shown).toBeNull();
+    expect(host.named("save_document").map((call) => call.args.overwrite)).toEqual([true]);
+    expect(host.files.get("/d/a.txt")).toBe("theirs and more mine");
+    expect([workspace.isDirty, workspace.diskChangeBar]).toEqual([false, false]);
+  });
+
+  it("Compare closed keeps the result as unsaved text and writes nothing", async () => {
+    await openEdited();
+    host.files.set("/d/a.txt", "theirs and more");
+    await workspace.comparison.open();
+    workspace.comparison.close("theirs and more mine");
+    await idle();
+    expect([workspace.content.toString(), workspace.isDirty, workspace.filePath]).toEqual([
+      "theirs and more mine",
+      true,
+      "/d/a.txt",
+    ]);
+    expect(host.named("replace_document").at(-1)?.args).toMatchObject({
+      text: "theirs and more mine",
+      dirty: true,
+    });
+    expect(host.files.get("/d/a.txt")).toBe("theirs and more");
+  });
+
+  it("Compare of a file that cannot be read says so and opens nothing", async () => {
+    await openEdited();
+    host.failingReads.set("/d/a.txt", "Permission denied (os error 13)");
+    await workspace.comparison.open();
+    expect(workspace.comparison.shown).toBeNull();
+    expect(host.boxes()).toEqual(["Failed to open file:\nPermission denied (os error 13)"]);
   });
 
   it("read again in its encoding when the document is clean, with the status saying so", async () => {
@@ -1760,6 +1882,7 @@ describe("the document's file changed by another program", () => {
     await workspace.openPath("/d/a.txt");
     host.files.set("/d/a.txt", "new");
     emitNativeEvent("document-changed-on-disk", { path: "/d/a.txt", kind: "changed" });
+    await vi.waitFor(() => expect(workspace.diskNotice).toBe("reloaded"), { timeout: 5_000 });
     await idle();
     expect(host.named("open_document").at(-1)?.args).toEqual({ path: "/d/a.txt", encoding: "Shift_JIS" });
     expect([workspace.content.toString(), workspace.isDirty, workspace.diskNotice]).toEqual([
