@@ -14,6 +14,7 @@ function documentAt(isDirty: boolean, answers: boolean[]) {
     reload: async () => void done.push("reload"),
     overwrite: async () => void done.push("overwrite"),
     markDeleted: () => void done.push("markDeleted"),
+    markRestored: () => void done.push("markRestored"),
     ask: (question) => {
       questions.push(question);
       return new Promise((resolve) => (answerQuestion = () => resolve(answers.shift() ?? false)));
@@ -69,6 +70,22 @@ describe("a change of the document's file on disk", () => {
     },
     { name: "clean, deleted", isDirty: false, kind: "deleted", answers: [], done: ["markDeleted"], asked: 0 },
     { name: "dirty, deleted", isDirty: true, kind: "deleted", answers: [], done: ["markDeleted"], asked: 0 },
+    {
+      name: "clean, restored",
+      isDirty: false,
+      kind: "restored",
+      answers: [],
+      done: ["markRestored"],
+      asked: 0,
+    },
+    {
+      name: "dirty, restored",
+      isDirty: true,
+      kind: "restored",
+      answers: [],
+      done: ["markRestored"],
+      asked: 0,
+    },
   ])("$name", async ({ isDirty, kind, answers, done, asked }) => {
     const doc = documentAt(isDirty, answers);
     await new DiskChangeReaction(doc.target).subscribe();

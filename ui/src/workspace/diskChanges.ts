@@ -7,10 +7,13 @@ import { listen, type Unsubscribe } from "../shell/events";
 /** The event the host sends when the watched file no longer is what was read or written. */
 export const diskChangeEvent = "document-changed-on-disk";
 
-/** What happened to the file at `path`: another content, or nothing there any more. */
+/**
+ * What happened to the file at `path`: another content, nothing there any more, or the file last
+ * read or written there again (moved away and back).
+ */
 export interface DiskChange {
   path: string;
-  kind: "changed" | "deleted";
+  kind: "changed" | "deleted" | "restored";
 }
 
 /** What the user chose for a file changed under unsaved edits. */
@@ -27,6 +30,8 @@ export interface DiskChangeTarget {
   overwrite(): Promise<void>;
   /** The file is gone: the text stays, as unsaved changes. */
   markDeleted(): void;
+  /** The file is back as it was: what its removal alone changed is undone. */
+  markRestored(): void;
   /** Asks a Yes/No question; true on Yes. */
   ask(question: string): Promise<boolean>;
   /** A text of the catalog. */
@@ -37,7 +42,8 @@ export interface DiskChangeTarget {
 export function readDiskChange(payload: unknown): DiskChange | null {
   if (typeof payload !== "object" || payload === null) return null;
   const { path, kind } = payload as Record<string, unknown>;
-  if (typeof path !== "string" || (kind !== "changed" && kind !== "deleted")) return null;
+  if (typeof path !== "string" || (kind !== "changed" && kind !== "deleted" && kind !== "restored"))
+    return null;
   return { path, kind };
 }
 
@@ -74,6 +80,7 @@ export class DiskChangeReaction {
   async handle(change: DiskChange): Promise<void> {
     if (change.path !== this.#target.path() || this.#asking) return;
     if (change.kind === "deleted") return this.#target.markDeleted();
+    if (change.kind === "restored") return this.#target.markRestored();
     if (!this.#target.isDirty()) return this.#target.reload();
     await this.settle();
   }

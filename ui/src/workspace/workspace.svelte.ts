@@ -50,6 +50,7 @@ import {
   type DragDropEvent,
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
+import { insertsLoneSurrogate } from "./loneSurrogates";
 import { DiskChangeReaction } from "./diskChanges";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
 import { DelayedProgress } from "./progress.svelte";
@@ -183,12 +184,25 @@ export class Workspace {
       if (this.filePath !== null) await this.writeDocument(this.filePath, this.encoding, true);
     },
     markDeleted: () => {
+      const wasDirty = this.isDirty;
       this.deletedOnDisk = true;
       this.handleEdit();
+      this.#deletion = { version: this.#version, wasDirty };
+    },
+    markRestored: () => {
+      if (!this.deletedOnDisk) return;
+      this.deletedOnDisk = false;
+      // Nothing typed since the file went: the document is as clean as it was before.
+      if (this.#deletion && !this.#deletion.wasDirty && this.#deletion.version === this.#version) {
+        this.isDirty = false;
+      }
+      this.#deletion = null;
     },
     ask: (question) => this.#askYesTo(question),
     text: (key) => this.#text(key),
   });
+  /** The edit count right after the file was found removed, and whether there were unsaved changes before. */
+  #deletion: { version: number; wasDirty: boolean } | null = null;
   #closeQuestionOpen = false;
   /** Bumped by every open: a file still arriving when another open begins is dropped. */
   #opens = 0;
@@ -372,6 +386,7 @@ export class Workspace {
   /** The editor's changes of one update, and its selection head after them: the host's copy follows. */
   handleChanges(changes: ChangeSet, cursor: number): void {
     this.#sync.changed(changes, cursor);
+    if (insertsLoneSurrogate(changes)) this.notice.show({ key: "editor.loneSurrogate" });
   }
 
   /** An input method began composing: the document as it stands may come back. */
