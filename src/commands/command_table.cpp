@@ -63,6 +63,15 @@ struct whole_number {
   }
 };
 
+/// Text the editor holds, its lone surrogates made U+FFFD (`command_args::editor_text`).
+struct editor_text {
+  std::string_view key;
+  [[nodiscard]] std::expected<std::string, std::string> read(command_context& /*context*/,
+                                                             const command_args& args) const {
+    return args.editor_text(key);
+  }
+};
+
 /// A boolean argument.
 struct flag {
   std::string_view key;
@@ -195,8 +204,8 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
   static const std::map<std::string, table_entry, std::less<>> table = {
       {"read_file", decoded(read_file, text{"path"})},
       {"write_file", decoded(write_file, identifier{}, text{"path"}, text{"content"})},
-      {"open_document",
-       decoded(open_document, identifier{}, open_document_copy{}, text{"path"}, optional_text{"encoding"})},
+      {"open_document", decoded(open_document, identifier{}, open_document_copy{}, watch_holder{}, text{"path"},
+                                optional_text{"encoding"})},
       {"save_document",
        decoded(save_document, identifier{}, open_document_copy{}, watch_holder{}, text{"path"}, whole_number{"version"},
                text{"encoding"}, text{"lineEnding"}, optional_flag{"overwrite"})},
@@ -205,7 +214,7 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
        decoded(read_opened_piece, open_document_copy{}, whole_number{"document"}, whole_number{"index"})},
       {"adopt_document", decoded(adopt_document, open_document_copy{}, whole_number{"document"},
                                  whole_number{"version"}, optional_text{"path"}, text{"encoding"}, text{"lineEnding"})},
-      {"replace_document", decoded(replace_document, open_document_copy{}, whole_number{"version"}, text{"text"},
+      {"replace_document", decoded(replace_document, open_document_copy{}, whole_number{"version"}, editor_text{"text"},
                                    optional_text{"path"}, text{"encoding"}, text{"lineEnding"}, flag{"dirty"})},
       {"change_document", decoded(change_document, open_document_copy{}, whole_number{"base"}, whole_number{"version"},
                                   json_array{"changes"}, whole_number{"cursor"})},
@@ -244,7 +253,7 @@ shell::command_handler command_handler(std::string app_identifier, start_file st
   context->document = std::move(document);
   context->start = std::move(start);
   context->watch = std::move(watch);
-  context->start.begin_opening(context->identifier, context->document);
+  context->start.begin_opening(context->identifier, context->document, context->watch);
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();
     const auto entry = table.find(name);

@@ -46,8 +46,8 @@ void add_leftover_copy(nlohmann::json& answer, std::string_view identifier, cons
 
 } // namespace
 
-shell::command_result open_document(std::string_view identifier, host_document& held, const std::string& path,
-                                    const std::optional<std::string>& encoding) {
+shell::command_result open_document(std::string_view identifier, host_document& held, document_watch& watch,
+                                    const std::string& path, const std::optional<std::string>& encoding) {
   std::optional<files::text_encoding> chosen;
   if (encoding) {
     chosen = files::encoding_named(*encoding);
@@ -55,14 +55,16 @@ shell::command_result open_document(std::string_view identifier, host_document& 
       return std::unexpected(files::unknown_encoding_text(*encoding));
     }
   }
-  auto bytes = read_document_bytes(path);
-  if (!bytes) {
-    return std::unexpected(std::move(bytes.error()));
+  auto read = read_document_bytes(path);
+  if (!read) {
+    return std::unexpected(std::move(read.error()));
   }
-  auto document = decode_document(std::move(*bytes), chosen);
+  const files::file_identity identity = read->identity;
+  auto document = decode_document(std::move(read->bytes), chosen);
   if (!document) {
     return std::unexpected(std::move(document.error()));
   }
+  watch.read(path, identity);
   const files::line_end_survey line_ends = files::survey_line_ends(document->text);
   nlohmann::json answer = nlohmann::json::object();
   const held_text held_as = held.hold_opened(std::move(document->text));
@@ -101,12 +103,16 @@ shell::command_result save_document(std::string_view identifier, host_document& 
                             {"line", bytes.error().position.line},
                             {"column", bytes.error().position.column}}}};
   }
-  auto written = write_document_bytes(identifier, path, *bytes);
-  if (written) {
-    save->written();
-    document.saved(version, {.path = path, .encoding = encoding, .line_ending = line_ending});
+  auto written = write_document_bytes(identifier, path, *bytes, [&save] { return save->unchanged(); });
+  if (!written) {
+    return std::unexpected(std::move(written.error()));
   }
-  return written;
+  if (!written->written) {
+    return nlohmann::json{{"changedOnDisk", true}};
+  }
+  save->written(written->identity);
+  document.saved(version, {.path = path, .encoding = encoding, .line_ending = line_ending});
+  return nullptr;
 }
 
 } // namespace korvane::commands

@@ -1,6 +1,7 @@
 #include "commands/document_watch.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "files/file_identity.hpp"
 #include "files/file_system.hpp"
@@ -18,9 +19,23 @@ struct document_watch::state {
   /// What the page was last told of (a file, or that none was there), so that one change is told once.
   std::optional<std::optional<files::file_identity>> told;
   int saves_under_way = 0;
+  /// The path of the file last read or written other than as the watched one, and what
+  /// it was then: the start of the watch the page asks for next.
+  std::optional<std::pair<std::string, files::file_identity>> last_seen;
+
+  /// Under the lock: whether a save of `saved` (the bridge's text form) would write
+  /// over a change another program made to the watched file (see `begin_save`).
+  [[nodiscard]] bool changed_under(const std::string& saved) const {
+    if (path_text != saved || !known) {
+      return false;
+    }
+    const auto now = files::identity_of(path);
+    return now && now != known;
+  }
 
   /// A change may have happened: tells the page when the path no longer names the
-  /// known file. Answers false while a save is under way, to be asked again later.
+  /// known file, and when it names it again after the page was told it did not.
+  /// Answers false while a save is under way, to be asked again later.
   bool look() {
     nlohmann::json payload;
     {
@@ -32,11 +47,20 @@ struct document_watch::state {
         return true;
       }
       auto now = files::identity_of(path);
-      if (now == known || (told && *told == now)) {
+      if (told && *told == now) {
         return true;
       }
-      told = now;
-      payload = {{"path", *path_text}, {"kind", now ? "changed" : "deleted"}};
+      if (now == known) {
+        if (!told) {
+          return true;
+        }
+        // Moved away and back, or put back as it was: what the page was told is over.
+        told.reset();
+        payload = {{"path", *path_text}, {"kind", "restored"}};
+      } else {
+        told = now;
+        payload = {{"path", *path_text}, {"kind", now ? "changed" : "deleted"}};
+      }
     }
     if (send) {
       send(changed_on_disk_event, std::move(payload));
@@ -45,14 +69,14 @@ struct document_watch::state {
   }
 };
 
-document_watch::save_pass::save_pass(std::shared_ptr<state> watch, std::string path)
-    : watch_(std::move(watch)), path_(std::move(path)) {
+document_watch::save_pass::save_pass(std::shared_ptr<state> watch, std::string path, bool overwrite)
+    : watch_(std::move(watch)), path_(std::move(path)), overwrite_(overwrite) {
   const std::lock_guard hold(watch_->lock);
   ++watch_->saves_under_way;
 }
 
 document_watch::save_pass::save_pass(save_pass&& other) noexcept
-    : watch_(std::move(other.watch_)), path_(std::move(other.path_)) {}
+    : watch_(std::move(other.watch_)), path_(std::move(other.path_)), overwrite_(other.overwrite_) {}
 
 document_watch::save_pass::~save_pass() {
   if (watch_) {
@@ -61,16 +85,31 @@ document_watch::save_pass::~save_pass() {
   }
 }
 
-void document_watch::save_pass::written() {
+bool document_watch::save_pass::unchanged() const {
+  const std::lock_guard hold(watch_->lock);
+  return overwrite_ || !watch_->changed_under(path_);
+}
+
+void document_watch::save_pass::written(const std::optional<files::file_identity>& identity) {
   const std::lock_guard hold(watch_->lock);
   if (watch_->path_text == path_) {
-    watch_->known = files::identity_of(watch_->path);
+    watch_->known = identity ? identity : files::identity_of(watch_->path);
     watch_->told.reset();
+  } else if (identity) {
+    // Save As: the page watches this file next.
+    watch_->last_seen.emplace(path_, *identity);
+  } else {
+    watch_->last_seen.reset();
   }
 }
 
 document_watch::document_watch(event_sink send) : state_(std::make_shared<state>()) {
   state_->send = std::move(send);
+}
+
+void document_watch::read(const std::string& path, const files::file_identity& identity) {
+  const std::lock_guard hold(state_->lock);
+  state_->last_seen.emplace(path, identity);
 }
 
 shell::command_result document_watch::watch(const std::optional<std::string>& path) {
@@ -83,15 +122,28 @@ shell::command_result document_watch::watch(const std::optional<std::string>& pa
     target = std::move(*named);
   }
   monitor_.reset();
+  bool from_last_seen = false;
   {
     const std::lock_guard hold(state_->lock);
     state_->path_text = path;
     state_->path = target.value_or(std::filesystem::path());
-    state_->known = target ? files::identity_of(*target) : std::nullopt;
+    const auto& seen = state_->last_seen;
+    from_last_seen = path.has_value() && seen.has_value() && seen->first == path.value();
+    if (from_last_seen) {
+      state_->known = seen.value().second;
+    } else {
+      state_->known = target ? files::identity_of(*target) : std::nullopt;
+    }
+    state_->last_seen.reset();
     state_->told.reset();
   }
   if (target) {
     monitor_ = monitor_path(*target, [state = state_] { return state->look(); });
+  }
+  if (from_last_seen) {
+    // A change made since the file was read or written came before the monitor
+    // started, which tells only later ones.
+    state_->look();
   }
   return nullptr;
 }
@@ -127,14 +179,11 @@ std::expected<document_watch::save_pass, nlohmann::json> document_watch::begin_s
                                                                                     bool overwrite) const {
   {
     const std::lock_guard hold(state_->lock);
-    if (!overwrite && state_->path_text == path && state_->known) {
-      const auto now = files::identity_of(state_->path);
-      if (now && now != state_->known) {
-        return std::unexpected(nlohmann::json{{"changedOnDisk", true}});
-      }
+    if (!overwrite && state_->changed_under(path)) {
+      return std::unexpected(nlohmann::json{{"changedOnDisk", true}});
     }
   }
-  return save_pass(state_, path);
+  return save_pass(state_, path, overwrite);
 }
 
 shell::command_result watch_document(document_watch& watch, const std::optional<std::string>& path) {

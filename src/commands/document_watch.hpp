@@ -16,13 +16,18 @@
 
 namespace korvane::commands {
 
-/// The event the page hears when the watched file changed or went away.
+/// The event the page hears when the watched file changed or went away (`kind`
+/// "changed" or "deleted"), or when its path names the file last read or written
+/// again after that (`kind` "restored": moved away and back).
 inline constexpr const char* changed_on_disk_event = "document-changed-on-disk";
 
 /// Sends an event to the page, from any thread.
 using event_sink = std::function<void(std::string event, nlohmann::json payload)>;
 
 /// The watched path and the identity of the file it named when last read or written.
+/// The identity of a read is the one the read took from the descriptor its bytes came
+/// from, and that of a save the one of the file it wrote: a change another program
+/// makes in between is never taken as already seen.
 class document_watch {
   struct state;
 
@@ -36,22 +41,34 @@ public:
     save_pass& operator=(save_pass&&) = delete;
     ~save_pass();
 
-    /// The file was written: what its path names now is what the document holds.
-    void written();
+    /// The last-moment check of the save (`files::last_moment_check`): false when the
+    /// path no longer names the file last read or written, as `begin_save` tells it,
+    /// unless the save overwrites.
+    [[nodiscard]] bool unchanged() const;
+
+    /// The file was written and is now `identity` (nothing when it could not be read
+    /// back: the path is looked at): that is what the document holds.
+    void written(const std::optional<files::file_identity>& identity);
 
   private:
     friend class document_watch;
-    save_pass(std::shared_ptr<state> watch, std::string path);
+    save_pass(std::shared_ptr<state> watch, std::string path, bool overwrite);
 
     std::shared_ptr<state> watch_;
     std::string path_;
+    bool overwrite_;
   };
 
   /// `send` carries the page's events; without one nothing is told.
   explicit document_watch(event_sink send = {});
 
-  /// Watches the file at `path` (the bridge's text form) as it is now, or nothing.
-  /// Answers null, or the error text of a path that cannot name a file.
+  /// The file at `path` (the bridge's text form) was just read and was then `identity`.
+  /// Only the last read or written file is remembered.
+  void read(const std::string& path, const files::file_identity& identity);
+
+  /// Watches the file at `path` (the bridge's text form), or nothing: as it was when
+  /// this program last read or wrote it, when that was the last file read or written;
+  /// else as it is now. Answers null, or the error text of a path that cannot name a file.
   [[nodiscard]] shell::command_result watch(const std::optional<std::string>& path);
 
   /// Watches the file at `path` as it was when a draft of the document was written:

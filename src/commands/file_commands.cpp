@@ -6,12 +6,12 @@
 
 namespace korvane::commands {
 
-std::expected<std::string, std::string> read_document_bytes(const std::string& path) {
+std::expected<files::file_read, std::string> read_document_bytes(const std::string& path) {
   auto source = files::document_path(path);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
-  return files::read_whole_file(*source, document_size_limit);
+  return files::read_file_with_identity(*source, document_size_limit);
 }
 
 shell::command_result read_file(const std::string& path) {
@@ -19,18 +19,23 @@ shell::command_result read_file(const std::string& path) {
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
-  if (!files::is_valid_utf8(*bytes)) {
+  if (!files::is_valid_utf8(bytes->bytes)) {
     return std::unexpected(std::string(files::invalid_utf8_text));
   }
-  return nlohmann::json(std::move(*bytes));
+  return nlohmann::json(std::move(bytes->bytes));
 }
 
 shell::command_result write_file(std::string_view identifier, const std::string& path, const std::string& content) {
-  return write_document_bytes(identifier, path, content);
+  auto written = write_document_bytes(identifier, path, content);
+  if (!written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return nullptr;
 }
 
-shell::command_result write_document_bytes(std::string_view identifier, const std::string& path,
-                                           std::string_view bytes) {
+std::expected<files::checked_write, std::string> write_document_bytes(std::string_view identifier,
+                                                                      const std::string& path, std::string_view bytes,
+                                                                      const files::last_moment_check& unchanged) {
   auto target = files::document_path(path);
   if (!target) {
     return std::unexpected(std::move(target.error()));
@@ -42,10 +47,7 @@ shell::command_result write_document_bytes(std::string_view identifier, const st
   if (auto created = files::make_directories(target->parent_path()); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  if (auto written = files::write_file_safely(*target, bytes, kept_copy_folder(identifier)); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  return nullptr;
+  return files::write_file_checked(*target, bytes, kept_copy_folder(identifier), unchanged);
 }
 
 shell::command_result get_config_dir(std::string_view identifier) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_system.hpp"
 #include "shell/command.hpp"
 
 namespace korvane::commands {
@@ -21,8 +22,8 @@ inline constexpr std::uint64_t document_size_limit = std::uint64_t{256} * 1024 *
 [[nodiscard]] shell::command_result read_file(const std::string& path);
 
 /// The bytes of the document at `path` (the bridge's text form), read as
-/// `read_file` reads them; else the error text.
-[[nodiscard]] std::expected<std::string, std::string> read_document_bytes(const std::string& path);
+/// `read_file` reads them, with the identity of the file they came from; else the error text.
+[[nodiscard]] std::expected<files::file_read, std::string> read_document_bytes(const std::string& path);
 
 /// `write_file`: makes `content` the whole content of the file at `path`, creating
 /// missing parent folders first; see `write_file_safely` for how the file is
@@ -32,9 +33,11 @@ inline constexpr std::uint64_t document_size_limit = std::uint64_t{256} * 1024 *
                                                const std::string& content);
 
 /// Makes `bytes` the whole content of the document at `path` (the bridge's text
-/// form), as `write_file` does. Answers null.
-[[nodiscard]] shell::command_result write_document_bytes(std::string_view identifier, const std::string& path,
-                                                         std::string_view bytes);
+/// form), as `write_file` does, unless `unchanged` (when given) says no at the last
+/// moment before the file changes (`files::write_file_checked`).
+[[nodiscard]] std::expected<files::checked_write, std::string>
+write_document_bytes(std::string_view identifier, const std::string& path, std::string_view bytes,
+                     const files::last_moment_check& unchanged = {});
 
 /// `get_config_dir`: the configuration directory's path as text.
 [[nodiscard]] shell::command_result get_config_dir(std::string_view identifier);

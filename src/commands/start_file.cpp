@@ -60,7 +60,8 @@ nlohmann::json start_file::take() {
   return {{"path", text}, {"kind", kind_at(text)}};
 }
 
-void start_file::begin_opening(const std::string& identifier, std::shared_ptr<host_document> held) {
+void start_file::begin_opening(const std::string& identifier, std::shared_ptr<host_document> held,
+                               std::shared_ptr<document_watch> watch) {
   if (draft_ || !path_) {
     return;
   }
@@ -68,9 +69,10 @@ void start_file::begin_opening(const std::string& identifier, std::shared_ptr<ho
   if (kind_at(text) != std::string_view("file")) {
     return;
   }
-  opening_ = std::async(std::launch::async, [identifier, held = std::move(held), text = std::move(text)] {
-    return open_document(identifier, *held, text, std::nullopt);
-  });
+  opening_ = std::async(std::launch::async,
+                        [identifier, held = std::move(held), watch = std::move(watch), text = std::move(text)] {
+                          return open_document(identifier, *held, *watch, text, std::nullopt);
+                        });
 }
 
 shell::command_result take_start_file(start_file& file) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/document_watch.hpp"
 #include "commands/draft_store.hpp"
 #include "commands/host_document.hpp"
 #include "shell/command.hpp"
@@ -41,9 +42,10 @@ public:
   [[nodiscard]] nlohmann::json take();
 
   /// Starts reading the named file, when something is there, as `open_document` does
-  /// (into `held`, for configuration folder `identifier`) on a thread of its own, so
-  /// that it is read and decoded while the page is still starting.
-  void begin_opening(const std::string& identifier, std::shared_ptr<host_document> held);
+  /// (into `held` and `watch`, for configuration folder `identifier`) on a thread of its
+  /// own, so that it is read and decoded while the page is still starting.
+  void begin_opening(const std::string& identifier, std::shared_ptr<host_document> held,
+                     std::shared_ptr<document_watch> watch);
 
 private:
   std::optional<std::string> path_;

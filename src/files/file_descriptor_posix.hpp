@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_identity.hpp"
 #include "files/file_system.hpp"
 
 namespace korvane::files::posix {
@@ -71,6 +72,9 @@ struct open_file {
   unique_fd fd;
   struct stat info {};
 };
+
+/// The identity of the file an fstat or stat call described.
+[[nodiscard]] file_identity identity_from(const struct stat& info);
 
 /// Opens the existing regular file at `path` with `access` (O_RDONLY, O_WRONLY or
 /// O_RDWR) without blocking: the path is examined first and the descriptor again,

@@ -7,6 +7,7 @@
 #include <expected>
 #include <string>
 
+#include "files/file_identity.hpp"
 #include "files/file_system.hpp"
 #include "files/os_error.hpp"
 
@@ -33,6 +34,9 @@ public:
 private:
   HANDLE handle_;
 };
+
+/// The identity of the open file `file`; nothing when it cannot be examined.
+[[nodiscard]] std::optional<file_identity> identity_of_handle(HANDLE file);
 
 /// Every sharing mode: the user's other programs may keep the file open.
 inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -15,8 +15,17 @@ std::optional<file_identity> identity_of(const std::filesystem::path& path) {
   // Opening with no access reads the attributes of what a link points to, as a save writes it.
   const windows::unique_handle file(
       CreateFileW(path.c_str(), 0, windows::share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    return std::nullopt;
+  }
+  return windows::identity_of_handle(file.get());
+}
+
+namespace windows {
+
+std::optional<file_identity> identity_of_handle(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) {
+  if (!GetFileInformationByHandle(file, &info)) {
     return std::nullopt;
   }
   constexpr std::int64_t nanoseconds_per_tick = 100;
@@ -29,5 +38,7 @@ std::optional<file_identity> identity_of(const std::filesystem::path& path) {
           nanoseconds_per_tick,
   };
 }
+
+} // namespace windows
 
 } // namespace korvane::files

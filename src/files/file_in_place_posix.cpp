@@ -86,8 +86,10 @@ std::expected<new_file, std::string> keep_old_content(const open_file& file, con
 
 } // namespace
 
-fs_outcome write_in_place(const open_file& file, const std::filesystem::path& target, std::string_view bytes,
-                          const std::filesystem::path& copy_folder) {
+std::expected<checked_write, std::string> write_in_place(const open_file& file, const std::filesystem::path& target,
+                                                         std::string_view bytes,
+                                                         const std::filesystem::path& copy_folder,
+                                                         const last_moment_check& unchanged) {
   if ((::fcntl(file.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR) {
     // Without reading the file no copy of it can be kept.
     return failure(EACCES);
@@ -96,10 +98,16 @@ fs_outcome write_in_place(const open_file& file, const std::filesystem::path& ta
   if (!copy) {
     return std::unexpected(std::move(copy.error()));
   }
+  if (unchanged && !unchanged()) {
+    ::unlink(copy->path.c_str());
+    return checked_write{};
+  }
   const fs_outcome written = rewrite(file.fd.get(), [bytes](int fd) { return write_all(fd, bytes); });
   if (written) {
     ::unlink(copy->path.c_str());
-    return written;
+    struct stat now {};
+    const bool known = ::fstat(file.fd.get(), &now) == 0;
+    return checked_write{.written = true, .identity = known ? std::optional(identity_from(now)) : std::nullopt};
   }
   // Put the old content back; only if that fails too does the copy stay for the user.
   struct stat kept {};
@@ -108,7 +116,7 @@ fs_outcome write_in_place(const open_file& file, const std::filesystem::path& ta
       })) {
     ::unlink(copy->path.c_str());
   }
-  return written;
+  return std::unexpected(written.error());
 }
 
 } // namespace korvane::files::posix

@@ -73,10 +73,11 @@ std::expected<std::filesystem::path, std::string> real_target(std::filesystem::p
 }
 
 // Writes `bytes` into the new temporary file, flushes it to the disk and closes it;
-// on failure the temporary is removed.
-fs_outcome fill_temporary(posix::new_file& temporary, std::string_view bytes) {
+// answers the identity the file then has. On failure the temporary is removed.
+std::expected<file_identity, std::string> fill_temporary(posix::new_file& temporary, std::string_view bytes) {
   fs_outcome outcome = posix::write_all(temporary.fd.get(), bytes);
-  if (outcome && ::fsync(temporary.fd.get()) != 0) {
+  struct stat written {};
+  if (outcome && (::fsync(temporary.fd.get()) != 0 || ::fstat(temporary.fd.get(), &written) != 0)) {
     outcome = failure(errno);
   }
   if (outcome && temporary.fd.reset() != 0) {
@@ -85,12 +86,25 @@ fs_outcome fill_temporary(posix::new_file& temporary, std::string_view bytes) {
   if (!outcome) {
     temporary.fd.reset();
     ::unlink(temporary.path.c_str());
+    return std::unexpected(std::move(outcome.error()));
   }
-  return outcome;
+  // A rename keeps the file's number and its modification time.
+  return posix::identity_from(written);
 }
 
-// Moves the filled temporary over `target`; answers the rename's errno value, or 0.
-int rename_into_place(const posix::new_file& temporary, const std::filesystem::path& target) {
+/// The outcome of the rename that ends a save: 0, the rename's errno value, or
+/// `stopped_by_check` when the last-moment check stopped it.
+constexpr int stopped_by_check = -1;
+
+// Moves the filled temporary over `target` unless `unchanged` says no at the last
+// moment; answers 0, the rename's errno value, or `stopped_by_check`. Unless moved, the
+// temporary is removed.
+int rename_into_place(const posix::new_file& temporary, const std::filesystem::path& target,
+                      const last_moment_check& unchanged) {
+  if (unchanged && !unchanged()) {
+    ::unlink(temporary.path.c_str());
+    return stopped_by_check;
+  }
   if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
     const int code = errno;
     ::unlink(temporary.path.c_str());
@@ -100,31 +114,43 @@ int rename_into_place(const posix::new_file& temporary, const std::filesystem::p
   return 0;
 }
 
+// What a save whose rename answered `code` did, the new file being `identity`.
+std::expected<checked_write, std::string> renamed(int code, const file_identity& identity) {
+  if (code == stopped_by_check) {
+    return checked_write{};
+  }
+  if (code != 0) {
+    return failure(code);
+  }
+  return checked_write{.written = true, .identity = identity};
+}
+
 std::function<std::filesystem::path(unsigned)> temporary_names_for(const std::filesystem::path& target) {
   return [name = target.filename(), pid = static_cast<std::uint64_t>(::getpid())](unsigned n) {
     return temporary_file_name(name, pid, n);
   };
 }
 
-fs_outcome create_by_rename(const std::filesystem::path& target, std::string_view bytes) {
+std::expected<checked_write, std::string> create_by_rename(const std::filesystem::path& target, std::string_view bytes,
+                                                           const last_moment_check& unchanged) {
   // A new file gets read and write bits for everyone less the umask, as any new file.
   auto temporary = posix::create_new_file(folder_of(target), temporary_names_for(target), 0666);
   if (!temporary) {
     return failure(temporary.error());
   }
-  if (auto filled = fill_temporary(*temporary, bytes); !filled) {
-    return filled;
+  auto filled = fill_temporary(*temporary, bytes);
+  if (!filled) {
+    return std::unexpected(std::move(filled.error()));
   }
-  if (const int code = rename_into_place(*temporary, target); code != 0) {
-    return failure(code);
-  }
-  return {};
+  return renamed(rename_into_place(*temporary, target, unchanged), *filled);
 }
 
 // Replaces an existing file by rename when the new file can be everything the old
 // one was; nothing when it cannot, and the file must be written in place.
-std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, const std::filesystem::path& target,
-                                            std::string_view bytes) {
+std::optional<std::expected<checked_write, std::string>> replace_by_rename(const posix::open_file& existing,
+                                                                           const std::filesystem::path& target,
+                                                                           std::string_view bytes,
+                                                                           const last_moment_check& unchanged) {
   if (existing.info.st_nlink != 1) {
     return std::nullopt;
   }
@@ -138,10 +164,11 @@ std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, co
     ::unlink(temporary->path.c_str());
     return std::nullopt;
   }
-  if (auto filled = fill_temporary(*temporary, bytes); !filled) {
-    return filled;
+  auto filled = fill_temporary(*temporary, bytes);
+  if (!filled) {
+    return std::unexpected(std::move(filled.error()));
   }
-  const int code = rename_into_place(*temporary, target);
+  const int code = rename_into_place(*temporary, target, unchanged);
   // A sticky folder does not refuse this rename: the temporary got the file's owner
   // above, which only that owner or a privileged user can give, and both may rename
   // over the file. A folder that takes new names but lets none be replaced
@@ -150,15 +177,16 @@ std::optional<fs_outcome> replace_by_rename(const posix::open_file& existing, co
   if (code == EPERM || code == EACCES) {
     return std::nullopt;
   }
-  return code == 0 ? fs_outcome() : failure(code);
+  return renamed(code, *filled);
 }
 
 } // namespace
 
-fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
-                             const std::filesystem::path& copy_folder) {
+std::expected<checked_write, std::string> write_file_checked(const std::filesystem::path& path, std::string_view bytes,
+                                                             const std::filesystem::path& copy_folder,
+                                                             const last_moment_check& unchanged) {
   if (auto usable = check_file_path(path); !usable) {
-    return usable;
+    return std::unexpected(std::move(usable.error()));
   }
   auto target = real_target(path);
   if (!target) {
@@ -170,7 +198,7 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
     if (errno != ENOENT) {
       return failure(errno);
     }
-    return create_by_rename(*target, bytes);
+    return create_by_rename(*target, bytes, unchanged);
   }
   // Opening for writing is what tells whether the user may change this file; a file
   // that cannot be read can still be replaced, though not written in place.
@@ -187,9 +215,10 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   if ((existing->info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     return failure(EACCES);
   }
-  auto replaced = replace_by_rename(*existing, *target, bytes);
-  fs_outcome written = replaced ? *replaced : posix::write_in_place(*existing, *target, bytes, copy_folder);
-  if (written) {
+  auto replaced = replace_by_rename(*existing, *target, bytes, unchanged);
+  auto written =
+      replaced ? std::move(*replaced) : posix::write_in_place(*existing, *target, bytes, copy_folder, unchanged);
+  if (written && written->written) {
     for (const auto& copy : posix::leftover_copies(*target, copy_folder)) {
       ::unlink(copy.c_str());
     }

@@ -106,7 +106,8 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
 // Writes the new content to a temporary beside `target`, then moves it into place:
 // ReplaceFileW keeps the replaced file's attributes, security and streams. Nothing
 // when the folder or the replace refuses, and the file must be written in place.
-std::optional<fs_outcome> replace_by_rename(const std::filesystem::path& target, std::string_view bytes, bool exists) {
+std::optional<fs_outcome> replace_by_rename(const std::filesystem::path& target, std::string_view bytes, bool exists,
+                                            const last_moment_check& unchanged, bool& stopped) {
   unique_handle file;
   auto temporary = create_new_file(folder_of(target), temporary_names_for(target), file);
   if (!temporary) {
@@ -120,6 +121,11 @@ std::optional<fs_outcome> replace_by_rename(const std::filesystem::path& target,
     outcome = last_failure();
   }
   file.reset();
+  if (outcome && unchanged && !unchanged()) {
+    stopped = true;
+    DeleteFileW(temporary->c_str());
+    return outcome;
+  }
   if (outcome) {
     const BOOL moved = exists ? ReplaceFileW(target.c_str(), temporary->c_str(), nullptr,
                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -164,10 +170,15 @@ std::expected<std::filesystem::path, std::string> keep_old_content(const std::fi
 }
 
 fs_outcome write_in_place(const std::filesystem::path& target, std::string_view bytes,
-                          const std::filesystem::path& copy_folder) {
+                          const std::filesystem::path& copy_folder, const last_moment_check& unchanged, bool& stopped) {
   auto copy = keep_old_content(target, copy_folder);
   if (!copy) {
     return std::unexpected(std::move(copy.error()));
+  }
+  if (unchanged && !unchanged()) {
+    stopped = true;
+    DeleteFileW(copy->c_str());
+    return {};
   }
   fs_outcome outcome;
   {
@@ -190,15 +201,29 @@ fs_outcome write_in_place(const std::filesystem::path& target, std::string_view 
   return outcome;
 }
 
+// What a save that ended with `outcome` did to `target`.
+std::expected<checked_write, std::string> checked(const fs_outcome& outcome, bool stopped,
+                                                  const std::filesystem::path& target) {
+  if (!outcome) {
+    return std::unexpected(outcome.error());
+  }
+  if (stopped) {
+    return checked_write{};
+  }
+  return checked_write{.written = true, .identity = identity_of(target)};
+}
+
 } // namespace
 
-fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
-                             const std::filesystem::path& copy_folder) {
+std::expected<checked_write, std::string> write_file_checked(const std::filesystem::path& path, std::string_view bytes,
+                                                             const std::filesystem::path& copy_folder,
+                                                             const last_moment_check& unchanged) {
   if (auto usable = check_file_path(path); !usable) {
-    return usable;
+    return std::unexpected(std::move(usable.error()));
   }
   const std::filesystem::path target = real_target(path);
   remove_stale_temporaries(target);
+  bool stopped = false;
   BY_HANDLE_FILE_INFORMATION info{};
   {
     // Opening for writing is what tells whether the user may change this file.
@@ -209,7 +234,7 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
       if (code != ERROR_FILE_NOT_FOUND) {
         return failure(code);
       }
-      return *replace_by_rename(target, bytes, false);
+      return checked(*replace_by_rename(target, bytes, false, unchanged, stopped), stopped, target);
     }
     if (GetFileType(existing.get()) != FILE_TYPE_DISK) {
       return windows::not_regular();
@@ -220,11 +245,11 @@ fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view
   }
   // A replace would give a hard-linked file's other names the old content.
   if (info.nNumberOfLinks == 1) {
-    if (auto replaced = replace_by_rename(target, bytes, true)) {
-      return *replaced;
+    if (auto replaced = replace_by_rename(target, bytes, true, unchanged, stopped)) {
+      return checked(*replaced, stopped, target);
     }
   }
-  return write_in_place(target, bytes, copy_folder);
+  return checked(write_in_place(target, bytes, copy_folder, unchanged, stopped), stopped, target);
 }
 
 // Telling whether the process that kept a copy still runs is not built for this

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/file_identity.hpp"
 
 namespace korvane::files {
 
@@ -48,6 +51,18 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 [[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path,
                                                                       std::uint64_t limit);
 
+/// A file's content with the identity of the file it came from.
+struct file_read {
+  std::string bytes;
+  /// What the descriptor the bytes were read from reported when it was opened, before the
+  /// first byte was read: a change made while the file was being read differs from it.
+  file_identity identity;
+};
+
+/// Reads as `read_whole_file` does, and takes the file's identity in the same open.
+[[nodiscard]] std::expected<file_read, std::string> read_file_with_identity(const std::filesystem::path& path,
+                                                                            std::uint64_t limit);
+
 /// Fails, with the system's text for such a path, when `path` is empty or names no
 /// file (it ends in a separator). Nothing is touched.
 [[nodiscard]] fs_outcome check_file_path(const std::filesystem::path& path);
@@ -72,6 +87,27 @@ inline constexpr std::string_view not_regular_file_text = "Not a regular file";
 /// whom the system would let write it.
 [[nodiscard]] fs_outcome write_file_safely(const std::filesystem::path& path, std::string_view bytes,
                                            const std::filesystem::path& copy_folder);
+
+/// Asked by a save at the last moment before it changes the file at its path: right
+/// before the new file is renamed over it, or before a rewrite in place cuts it short.
+/// False stops the save and nothing is changed.
+using last_moment_check = std::function<bool()>;
+
+/// What `write_file_checked` did.
+struct checked_write {
+  /// False when the last-moment check stopped the save.
+  bool written = false;
+  /// The file as the save left it, read from the descriptor it wrote through; when written.
+  std::optional<file_identity> identity;
+};
+
+/// Writes as `write_file_safely` does, asking `unchanged` (when given) at the last
+/// moment before the file changes, so that a change another program made since the
+/// caller last looked is never written over.
+[[nodiscard]] std::expected<checked_write, std::string> write_file_checked(const std::filesystem::path& path,
+                                                                           std::string_view bytes,
+                                                                           const std::filesystem::path& copy_folder,
+                                                                           const last_moment_check& unchanged);
 
 /// A copy of a file's earlier content that a save rewriting the file in place kept
 /// and never removed, because its process ended before the save finished: the file

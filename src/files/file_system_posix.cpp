@@ -34,7 +34,7 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return to_utf8_lossy(path.native());
 }
 
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+std::expected<file_read, std::string> read_file_with_identity(const std::filesystem::path& path, std::uint64_t limit) {
   auto file = posix::open_regular_file(path, O_RDONLY);
   if (!file) {
     return failure(file.error());
@@ -71,7 +71,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
     filled += *count;
   }
   content.resize(filled);
-  return content;
+  return file_read{.bytes = std::move(content), .identity = posix::identity_from(file->info)};
 }
 
 fs_outcome check_file_path(const std::filesystem::path& path) {

@@ -53,7 +53,7 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return utf16_to_utf8(path.native());
 }
 
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+std::expected<file_read, std::string> read_file_with_identity(const std::filesystem::path& path, std::uint64_t limit) {
   const unique_handle file(
       CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
@@ -61,6 +61,10 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     return windows::not_regular();
+  }
+  const auto identity = windows::identity_of_handle(file.get());
+  if (!identity) {
+    return last_failure();
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) {
@@ -97,7 +101,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
     filled += count;
   }
   content.resize(filled);
-  return content;
+  return file_read{.bytes = std::move(content), .identity = *identity};
 }
 
 fs_outcome check_file_path(const std::filesystem::path& path) {

@@ -37,9 +37,12 @@ create_new_file(const std::filesystem::path& folder, const std::function<std::fi
 /// content is first copied beside it, or into `copy_folder` when its own folder
 /// cannot take the copy, and flushed to the disk; the copy is removed once the new
 /// content is on the disk. When the rewrite fails, the old content is written back
-/// from the copy; the copy stays only when that fails too.
-[[nodiscard]] fs_outcome write_in_place(const open_file& file, const std::filesystem::path& target,
-                                        std::string_view bytes, const std::filesystem::path& copy_folder);
+/// from the copy; the copy stays only when that fails too. `unchanged` (when given) is
+/// asked once the copy is kept, right before the file is cut short; false stops the
+/// save with the file untouched and the copy removed.
+[[nodiscard]] std::expected<checked_write, std::string>
+write_in_place(const open_file& file, const std::filesystem::path& target, std::string_view bytes,
+               const std::filesystem::path& copy_folder, const last_moment_check& unchanged);
 
 /// Removes the temporary files beside `target` that saves of it made in processes
 /// that no longer run. Failures are ignored: the temporaries only take room.

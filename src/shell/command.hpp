@@ -37,7 +37,20 @@ public:
   /// A string that may be absent or null.
   [[nodiscard]] virtual std::expected<std::optional<std::string>, std::string>
   optional_string(std::string_view key) const = 0;
+  /// Text the editor holds, read as `string` reads a string, except that a lone UTF-16
+  /// surrogate (a script or an input method can leave half a pair in the editor), which
+  /// UTF-8 cannot store, becomes U+FFFD: one unit for one, so that the editor's
+  /// positions still fit the text. Arguments that can hold no lone surrogate read it as
+  /// `string` does.
+  [[nodiscard]] virtual std::expected<std::string, std::string> editor_text(std::string_view key) const {
+    return string(key);
+  }
 };
+
+/// Makes every escape of a lone UTF-16 surrogate in the JSON text `json` ("\uD800"
+/// without its other half) the escape of U+FFFD: JavaScript's JSON writes such
+/// escapes for text the editor holds, and no UTF-8 text can take them.
+void replace_lone_surrogate_escapes(std::string& json);
 
 /// The shell's text for an argument that cannot be decoded.
 [[nodiscard]] std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);

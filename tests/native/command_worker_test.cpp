@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -121,7 +122,12 @@ struct text_read {
   std::expected<std::string, std::string> on_main_thread;
 };
 
-text_read read_content_both_ways(const char* posted_args) {
+/// How a command reads the text it takes.
+using text_reader = std::function<std::expected<std::string, std::string>(const command_args&)>;
+
+text_read read_content_both_ways(
+    const char* posted_args,
+    const text_reader& read_text = [](const command_args& args) { return args.string("content"); }) {
   GMainContext* main_context = g_main_context_default();
   EXPECT_TRUE(g_main_context_acquire(main_context));
   auto js_context = adopt(jsc_context_new());
@@ -133,7 +139,7 @@ text_read read_content_both_ways(const char* posted_args) {
     worker.post(
         args,
         [&](const command_args& read) -> command_worker::outcome {
-          on_worker = read.string("content");
+          on_worker = read_text(read);
           return command_result(nullptr);
         },
         [](command_worker::outcome /*result*/) {});
@@ -142,7 +148,7 @@ text_read read_content_both_ways(const char* posted_args) {
     }
   }
   g_main_context_release(main_context);
-  return text_read{std::move(*on_worker), args->string("content")};
+  return text_read{std::move(*on_worker), read_text(*args)};
 }
 
 TEST(command_worker, checks_and_copies_page_texts_on_the_worker_as_the_main_thread_would) {
@@ -158,6 +164,20 @@ TEST(command_worker, checks_and_copies_page_texts_on_the_worker_as_the_main_thre
   const auto lone = read_content_both_ways("({ content: 'before\\uD800after' })");
   EXPECT_EQ(lone.on_worker, std::unexpected(std::string("command write_file could not read its argument `content`: "
                                                         "the text holds a lone surrogate, which UTF-8 cannot store")));
+}
+
+TEST(command_worker, reads_the_editors_text_with_each_lone_surrogate_made_a_replacement_character) {
+  const text_reader editor_text = [](const command_args& args) { return args.editor_text("content"); };
+  for (const char* posted : {"({ content: '日本語 😀' })", "({ content: 'before\\uD800after' })",
+                             "({ content: 'x'.repeat(3 << 20) + '\\uD83D' })", "({ content: 3 })"}) {
+    const auto read = read_content_both_ways(posted, editor_text);
+    EXPECT_EQ(read.on_worker, read.on_main_thread) << posted;
+  }
+  EXPECT_EQ(read_content_both_ways("({ content: 'before\\uD800after' })", editor_text).on_worker, "before\xEF\xBF\xBD"
+                                                                                                  "after");
+  const auto big = read_content_both_ways("({ content: 'x'.repeat(3 << 20) + '\\uD83D' })", editor_text);
+  ASSERT_TRUE(big.on_worker.has_value());
+  EXPECT_EQ(*big.on_worker, std::string(std::size_t{3} << 20, 'x') + "\xEF\xBF\xBD");
 }
 
 } // namespace

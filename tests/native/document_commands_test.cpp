@@ -172,6 +172,14 @@ TEST_F(document_commands, a_given_encoding_decides_without_detection) {
   EXPECT_EQ(opened_text(*as_windows_1252), "cafÃ©\n");
   EXPECT_EQ((*as_windows_1252)["encoding"], "Windows-1252");
 
+  // Opened by the name without the mark, the mark is still no character of the text.
+  put_file(path, "\xEF\xBB\xBF"
+                 "caf\xC3\xA9\n");
+  const auto as_utf8 = open(path, "UTF-8");
+  ASSERT_TRUE(as_utf8.has_value()) << as_utf8.error();
+  EXPECT_EQ(opened_text(*as_utf8), "café\n");
+  EXPECT_EQ((*as_utf8)["encoding"], "UTF-8");
+
   const struct {
     std::string bytes;
     const char* encoding;
@@ -257,6 +265,7 @@ TEST_F(document_commands, a_character_the_encoding_cannot_hold_stops_the_save_an
       {"ISO-8859-1", "CR", "a\nb\nc€", "€", 3, 2},           // lines counted in the CR text
       {"KOI8-R", "LF", "Привет\ncafé", "é", 2, 4},           // two-byte UTF-8 counts one column
       {"EUC-KR", "CRLF", "한국어\n日本語 😀", "😀", 2, 5},     // the first it cannot hold
+      {"Windows-1252", "LF", "ok नमस्ते", "न", 1, 4},          // three bytes led by E0
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(sample.encoding);

@@ -34,10 +34,21 @@ void appended(const fs::path& path, const fs::path& /*other*/) {
 void same_size_new_time(const fs::path& path, const fs::path& /*other*/) {
   // Rewritten with as many bytes; the time is set apart, as a clock tick may not
   // pass between two writes in a test.
-  put_file(path, "THEIR TEXT\n");
+  put_file(path, "THEIR TXT\n");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 2, info.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void same_size_nanoseconds_apart(const fs::path& path, const fs::path& /*other*/) {
+  // The same file, as many bytes, a time that differs from the one read only below the second.
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  put_file(path, "MINE TEXT\n");
+  constexpr long nanoseconds_per_second = 1'000'000'000;
+  const timespec times[2] = {before.st_atim,
+                             {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % nanoseconds_per_second}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -76,6 +87,7 @@ const change_case change_cases[] = {
     {"untouched", untouched, true, true, false},
     {"appended", appended, false, true, true},
     {"same_size_new_time", same_size_new_time, false, true, true},
+    {"same_size_nanoseconds_apart", same_size_nanoseconds_apart, false, true, true},
     {"replaced_by_rename", replaced_by_rename, false, true, true},
     {"link_swapped_in", link_swapped_in, false, true, true},
     {"deleted", deleted, false, false, false},
@@ -195,6 +207,33 @@ TEST_F(document_watch_saves, only_the_watched_file_that_existed_is_checked) {
   std::ofstream(watched, std::ios::app) << "more\n";
   ASSERT_EQ(run("watch_document", json{{"path", nullptr}}), json(nullptr));
   EXPECT_EQ(save_to(watched), json(nullptr));
+}
+
+TEST_F(document_watch_saves, a_change_made_after_the_file_was_read_is_not_taken_as_seen) {
+  const fs::path path = root() / "read.txt";
+  put_file(path, "as read\n");
+  ASSERT_TRUE(run("open_document", json{{"path", path.string()}}).has_value());
+  std::ofstream(path, std::ios::app) << "appended before the watch began\n";
+  ASSERT_EQ(run("watch_document", json{{"path", path.string()}}), json(nullptr));
+  EXPECT_EQ(save_text(path, our_text), (json{{"changedOnDisk", true}}));
+  EXPECT_EQ(file_bytes(path), "as read\nappended before the watch began\n");
+}
+
+TEST_F(document_watch_saves, a_watch_starts_from_the_last_file_read_or_written_only_at_its_path) {
+  const fs::path read = root() / "read.txt";
+  const fs::path saved_as = root() / "saved as.txt";
+  put_file(read, "as read\n");
+  ASSERT_TRUE(run("open_document", json{{"path", read.string()}}).has_value());
+  // Save As to another name, changed by another program before the page watches it.
+  ASSERT_EQ(save_text(saved_as, our_text), json(nullptr));
+  std::ofstream(saved_as, std::ios::app) << "theirs\n";
+  ASSERT_EQ(run("watch_document", json{{"path", saved_as.string()}}), json(nullptr));
+  EXPECT_EQ(save_text(saved_as, our_text), (json{{"changedOnDisk", true}}));
+
+  // The read of the first file was left behind by the write: it is watched as it is now.
+  std::ofstream(read, std::ios::app) << "theirs\n";
+  ASSERT_EQ(run("watch_document", json{{"path", read.string()}}), json(nullptr));
+  EXPECT_EQ(save_text(read, our_text), json(nullptr));
 }
 
 TEST_F(document_watch_saves, overwrite_must_be_a_boolean) {

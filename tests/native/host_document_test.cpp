@@ -65,6 +65,10 @@ TEST(document_changes, each_change_set_applies_as_the_editor_applied_it) {
        {json::parse(R"([2, [1], 1])")},
        "a\xEF\xBF\xBD"
        "b"},
+      {"half_a_pair_at_the_very_end_is_saved_as_a_replacement_character",
+       "a😀",
+       {json::parse(R"([2, [1]])")},
+       "a\xEF\xBF\xBD"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(sample.name);
@@ -214,6 +218,19 @@ TEST_F(host_document, an_opened_file_is_adopted_without_its_text_crossing_again_
   ASSERT_EQ(change(7, 8, json::parse(R"([4, [0, "三"]])")), nullptr);
   ASSERT_EQ(save(first, 8, "UTF-8", "CRLF"), nullptr);
   EXPECT_EQ(file_bytes(first), "一\r\n二\r\n三");
+}
+
+TEST_F(host_document, an_adopted_file_is_saved_text_and_never_comes_back_as_unsaved) {
+  const fs::path file = root() / "opened.txt";
+  korvane::testing_support::put_file(file, "as on disk\n");
+  const auto opened = answer("open_document", {{"path", file.string()}});
+  ASSERT_EQ(answer("adopt_document", {{"document", opened["document"]},
+                                      {"version", 1},
+                                      {"path", file.string()},
+                                      {"encoding", "UTF-8"},
+                                      {"lineEnding", "LF"}}),
+            nullptr);
+  EXPECT_EQ(answer("recover_document", json::object()), nullptr);
 }
 
 TEST_F(host_document, the_unsaved_text_comes_back_and_a_saved_one_never_does) {

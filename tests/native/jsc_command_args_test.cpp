@@ -16,6 +16,7 @@ using korvane::shell::gtk::gobject_ptr;
 using korvane::shell::gtk::jsc_command_args;
 using korvane::shell::gtk::whole_string_of;
 using nlohmann::json;
+using namespace std::string_literals;
 
 class jsc_arguments : public testing::Test {
 protected:
@@ -137,6 +138,54 @@ TEST_F(jsc_arguments, optional_string_is_empty_when_absent_or_null) {
   EXPECT_EQ(args("x", "({ title: 'korvane' })").optional_string("title").value(), "korvane");
   EXPECT_EQ(args("x", "({ title: 7 })").optional_string("title").error(),
             "command x could not read its argument `title`: expected a string");
+}
+
+TEST_F(jsc_arguments, the_editors_text_keeps_its_length_with_each_lone_surrogate_made_a_replacement_character) {
+  constexpr const char* replacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* args;
+    std::string text;
+  } cases[] = {
+      {"({ text: 'a😀b' })", "a😀b"},
+      {"({ text: 'a\\uD800b' })", "a"s + replacement + "b"},
+      {"({ text: '\\uDC00' })", replacement},
+      {"({ text: 'end \\uD83D' })", "end "s + replacement},
+      {"({ text: '\\uDE00\\uD83D' })", replacement + std::string(replacement)},
+  };
+  for (const auto& sample : cases) {
+    EXPECT_EQ(args("replace_document", sample.args).editor_text("text"), sample.text) << sample.args;
+  }
+  EXPECT_EQ(args("replace_document", "({ text: 3 })").editor_text("text").error(),
+            "command replace_document could not read its argument `text`: expected a string");
+  // Any other text argument still refuses one.
+  EXPECT_FALSE(args("write_file", "({ content: 'a\\uD800b' })").string("content").has_value());
+}
+
+TEST_F(jsc_arguments, a_json_argument_holding_a_lone_surrogate_reads_it_as_a_replacement_character) {
+  EXPECT_EQ(args("change_document", "({ changes: [1, [0, 'x\\uD83D', '\\uDE00y', '😀'], 2] })").array("changes"),
+            json::parse(R"([1, [0, "x\ufffd", "\ufffdy", "😀"], 2])"));
+  EXPECT_EQ(args("x", "({ o: { 'k\\uD800': '\\\\uD800 is six characters' } })").object("o"),
+            json::parse(R"({"k\ufffd": "\\uD800 is six characters"})"));
+}
+
+TEST(lone_surrogate_escapes, only_escapes_of_half_a_pair_are_replaced) {
+  const struct {
+    const char* json;
+    const char* expected;
+  } cases[] = {
+      {R"(["\ud83d\ude00"])", R"(["\ud83d\ude00"])"},
+      {R"(["\uD83D"])", R"(["\ufffd"])"},
+      {R"(["\ude00\ud83d"])", R"(["\ufffd\ufffd"])"},
+      {R"(["a\ud83dz"])", R"(["a\ufffdz"])"},
+      {R"(["\\ud83d"])", R"(["\\ud83d"])"},
+      {R"(["\\\ud83d"])", R"(["\\\ufffd"])"},
+      {R"(["\u00e9\n\ud800"])", R"(["\u00e9\n\ufffd"])"},
+  };
+  for (const auto& sample : cases) {
+    std::string text = sample.json;
+    korvane::shell::replace_lone_surrogate_escapes(text);
+    EXPECT_EQ(text, sample.expected) << sample.json;
+  }
 }
 
 TEST_F(jsc_arguments, a_command_name_with_a_lone_surrogate_is_not_read_as_a_shorter_name) {

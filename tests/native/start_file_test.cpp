@@ -97,6 +97,27 @@ TEST_F(start_file, a_file_given_is_read_ahead_as_open_document_reads_it) {
   EXPECT_EQ(call_on(handler, "read_opened_piece", {{"document", opened["document"]}, {"index", 0}}), "one\r\ntwo\r\n");
 }
 
+TEST_F(start_file, a_change_made_after_the_read_ahead_is_not_taken_as_seen) {
+  const std::string bytes = (root() / "given.txt").string();
+  std::ofstream(bytes, std::ios::binary) << "as read\n";
+  const auto handler = korvane::commands::command_handler("com.korvane.app", bytes);
+  const json opened = take(handler).value("opened", json());
+  ASSERT_TRUE(opened.is_object()) << opened;
+  std::ofstream(bytes, std::ios::app) << "appended while the page started\n";
+
+  ASSERT_EQ(call_on(handler, "adopt_document",
+                    {{"document", opened["document"]},
+                     {"version", 1},
+                     {"path", bytes},
+                     {"encoding", "UTF-8"},
+                     {"lineEnding", "LF"}}),
+            json(nullptr));
+  ASSERT_EQ(call_on(handler, "watch_document", {{"path", bytes}}), json(nullptr));
+  EXPECT_EQ(
+      call_on(handler, "save_document", {{"path", bytes}, {"version", 1}, {"encoding", "UTF-8"}, {"lineEnding", "LF"}}),
+      (json{{"changedOnDisk", true}}));
+}
+
 TEST_F(start_file, a_file_that_cannot_be_opened_carries_the_error_opening_it_gives) {
   const std::string folder = (root() / "folder").string();
   const auto handler = korvane::commands::command_handler("com.korvane.app", folder);

@@ -82,13 +82,35 @@ std::expected<std::string, std::string> main_thread_args::string(std::string_vie
   if (page_args == nullptr) {
     return on_main_thread([&] { return args_->string(key); });
   }
+  return page_text(*page_args, key, false);
+}
+
+std::expected<std::string, std::string> main_thread_args::editor_text(std::string_view key) const {
+  const auto* page_args = dynamic_cast<const jsc_command_args*>(args_.get());
+  if (page_args == nullptr) {
+    return on_main_thread([&] { return args_->editor_text(key); });
+  }
+  return page_text(*page_args, key, true);
+}
+
+std::expected<std::string, std::string> main_thread_args::page_text(const jsc_command_args& page_args,
+                                                                    std::string_view key, bool editor) const {
   // Only JavaScriptCore's conversion needs the main thread; checking and copying the
   // text (hundreds of megabytes for a big save) happen here and leave the window free.
-  auto bytes = on_main_thread([&] { return page_args->string_bytes(key); });
+  auto bytes = on_main_thread([&] { return page_args.string_bytes(key); });
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
-  return page_args->checked_text(key, *bytes);
+  auto text = page_args.checked_text(key, *bytes);
+  if (text || !editor) {
+    return text;
+  }
+  // The editor's text held a lone surrogate: it is made well formed on the main thread.
+  bytes = on_main_thread([&] { return page_args.string_bytes(key, true); });
+  if (!bytes) {
+    return std::unexpected(std::move(bytes.error()));
+  }
+  return page_args.checked_text(key, *bytes);
 }
 
 std::expected<bool, std::string> main_thread_args::boolean(std::string_view key) const {

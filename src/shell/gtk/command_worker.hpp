@@ -36,6 +36,8 @@ private:
   command_queue queue_;
 };
 
+class jsc_command_args;
+
 /// Arguments read on the main thread whatever thread asks: JavaScriptCore values
 /// may be touched only there. A read from another thread waits for the main loop.
 class main_thread_args final : public command_args {
@@ -50,9 +52,13 @@ public:
   [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string>
   optional_string(std::string_view key) const override;
+  [[nodiscard]] std::expected<std::string, std::string> editor_text(std::string_view key) const override;
 
 private:
   template <typename Read> auto on_main_thread(Read read) const -> decltype(read());
+  /// A text argument of the page: `string`, or `editor_text` when `editor`.
+  [[nodiscard]] std::expected<std::string, std::string> page_text(const jsc_command_args& page_args,
+                                                                  std::string_view key, bool editor) const;
 
   std::shared_ptr<const command_args> args_;
 };

@@ -17,6 +17,13 @@ std::size_t utf16_length(std::string_view utf8) {
   return units;
 }
 
+/// The JavaScript string `text` with every lone surrogate made U+FFFD: as long in
+/// UTF-16 units, and UTF-8 can hold it.
+gobject_ptr<JSCValue> well_formed(JSCValue* text) {
+  auto make_well_formed = adopt(jsc_context_evaluate(jsc_value_get_context(text), "(text) => text.toWellFormed()", -1));
+  return adopt(jsc_value_function_call(make_well_formed.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+}
+
 /// The length of a JavaScript string in UTF-16 code units, as the page sees it.
 std::size_t js_length(JSCValue* text) {
   auto length_of = adopt(jsc_context_evaluate(jsc_value_get_context(text), "(text) => text.length", -1));
@@ -72,12 +79,20 @@ std::expected<nlohmann::json, std::string> jsc_command_args::parsed(std::string_
   }
   auto result = nlohmann::json::parse(json.get(), nullptr, false);
   if (result.is_discarded()) {
+    // Text from the editor may hold half a surrogate pair, which JSON writes as an escape
+    // that UTF-8 cannot take: it is read as U+FFFD, as the editor's text is.
+    std::string text(json.get());
+    replace_lone_surrogate_escapes(text);
+    result = nlohmann::json::parse(text, nullptr, false);
+  }
+  if (result.is_discarded()) {
     return std::unexpected(argument_error(command_, key, "not representable as JSON"));
   }
   return result;
 }
 
-std::expected<js_string_bytes, std::string> jsc_command_args::string_bytes(std::string_view key) const {
+std::expected<js_string_bytes, std::string> jsc_command_args::string_bytes(std::string_view key,
+                                                                           bool well_formed_only) const {
   auto value = present(key);
   if (!value) {
     return std::unexpected(value.error());
@@ -85,7 +100,20 @@ std::expected<js_string_bytes, std::string> jsc_command_args::string_bytes(std::
   if (!jsc_value_is_string(value->get())) {
     return std::unexpected(argument_error(command_, key, "expected a string"));
   }
-  return bytes_of(value->get());
+  return bytes_of(well_formed_only ? well_formed(value->get()).get() : value->get());
+}
+
+std::expected<std::string, std::string> jsc_command_args::editor_text(std::string_view key) const {
+  auto text = string(key);
+  if (text) {
+    return text;
+  }
+  // `string` refused the argument; only one that held a lone surrogate reads well formed.
+  auto mended = string_bytes(key, true);
+  if (!mended) {
+    return std::unexpected(std::move(mended.error()));
+  }
+  return checked_text(key, *mended);
 }
 
 std::expected<std::string, std::string> jsc_command_args::checked_text(std::string_view key,

@@ -31,9 +31,12 @@ public:
   [[nodiscard]] std::expected<nlohmann::json, std::string> array(std::string_view key) const override;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string>
   optional_string(std::string_view key) const override;
+  [[nodiscard]] std::expected<std::string, std::string> editor_text(std::string_view key) const override;
 
-  /// The first half of `string`, which needs the main thread: the argument's bytes.
-  [[nodiscard]] std::expected<js_string_bytes, std::string> string_bytes(std::string_view key) const;
+  /// The first half of `string`, which needs the main thread: the argument's bytes;
+  /// with `well_formed_only`, every lone surrogate made U+FFFD first (`editor_text`).
+  [[nodiscard]] std::expected<js_string_bytes, std::string> string_bytes(std::string_view key,
+                                                                         bool well_formed_only = false) const;
   /// The second half of `string`, on any thread: the text, or the error for a lone surrogate.
   [[nodiscard]] std::expected<std::string, std::string> checked_text(std::string_view key,
                                                                      const js_string_bytes& bytes) const;

@@ -1,9 +1,9 @@
 // The open file changed by another program while the real window shows it: read again when
 // the document is clean (once the file has settled), a bar inside the window when it holds
 // unsaved edits, a question (never a silent overwrite) when a save finds a change, Compare to
-// take the other program's changes chunk by chunk, and a removed file written back by the next
-// save. Questions are answered through the dialogs' automation seam and read back from its log,
-// or as a user answers the real dialog.
+// take the other program's changes chunk by chunk, a removed file written back by the next
+// save, and a file moved away and back taken as it was. Questions are answered through the
+// dialogs' automation seam and read back from its log, or as a user answers the real dialog.
 
 import {
   appendFileSync,
@@ -146,6 +146,18 @@ describe("another program removes the open file", () => {
     await pressCtrl(korvane, "s");
     await waitForTitle(korvane, "notes.txt — korvane");
     expect(readFileSync(file, "utf8")).toBe("one\n");
+  });
+});
+
+describe("another program moves the open file away and back", () => {
+  it("the title loses (deleted) and the document is clean again, with nothing typed meanwhile", async () => {
+    const korvane = await startOnFile();
+    const away = join(folder, "notes.moved");
+    renameSync(file, away);
+    await waitForTitle(korvane, "* notes.txt (deleted) — korvane");
+    renameSync(away, file);
+    await waitForTitle(korvane, "notes.txt — korvane");
+    expect(await editorText(korvane)).toBe("one\n");
   });
 });
 

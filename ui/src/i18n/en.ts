@@ -40,6 +40,7 @@ export const en = {
   editor: {
     dropHint: "Drop a file to open",
     untitled: "Untitled",
+    loneSurrogate: "Half of a character pair was typed; it is saved as the replacement character \uFFFD",
   },
   disk: {
     reloaded: "Reloaded: changed on disk",

@@ -42,6 +42,7 @@ export const ja: MessageShape<typeof en> = {
   editor: {
     dropHint: "ファイルをドロップして開く",
     untitled: "無題",
+    loneSurrogate: "文字の組の片方だけが入力されました。置換文字 \uFFFD として保存されます",
   },
   disk: {
     reloaded: "再読み込みしました: ディスク上で変更されました",

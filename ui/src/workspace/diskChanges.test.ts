@@ -21,6 +21,7 @@ function documentAt(dirty: boolean, choices: SaveOverChangeChoice[] = []) {
     overwrite: async () => void done.push("overwrite"),
     compare: async () => void done.push("compare"),
     markDeleted: () => void done.push("markDeleted"),
+    markRestored: () => void done.push("markRestored"),
     showBar: (shown) => (state.bar = shown),
     choose: async (question, buttons, options) => {
       questions.push({ question, buttons: buttons.map((button) => button.label), cancel: options.cancel });
@@ -33,6 +34,7 @@ function documentAt(dirty: boolean, choices: SaveOverChangeChoice[] = []) {
 
 const changed = { path: "/docs/a.txt", kind: "changed" } as const;
 const deleted = { path: "/docs/a.txt", kind: "deleted" } as const;
+const restored = { path: "/docs/a.txt", kind: "restored" } as const;
 
 describe("a change of the document's file on disk", () => {
   beforeEach(() => {
@@ -55,6 +57,8 @@ describe("a change of the document's file on disk", () => {
     { name: "dirty, changed: the bar, and nothing done", dirty: true, change: changed, done: [], bar: true },
     { name: "clean, deleted", dirty: false, change: deleted, done: ["markDeleted"], bar: false },
     { name: "dirty, deleted", dirty: true, change: deleted, done: ["markDeleted"], bar: false },
+    { name: "clean, restored", dirty: false, change: restored, done: ["markRestored"], bar: false },
+    { name: "dirty, restored", dirty: true, change: restored, done: ["markRestored"], bar: false },
   ])("$name", async ({ dirty, change, done, bar }) => {
     const doc = documentAt(dirty);
     await doc.reaction.subscribe();

@@ -17,10 +17,13 @@ export const diskChangeEvent = "document-changed-on-disk";
  */
 export const reloadSettleMs = 300;
 
-/** What happened to the file at `path`: another content, or nothing there any more. */
+/**
+ * What happened to the file at `path`: another content, nothing there any more, or the file last
+ * read or written there again (moved away and back).
+ */
 export interface DiskChange {
   path: string;
-  kind: "changed" | "deleted";
+  kind: "changed" | "deleted" | "restored";
 }
 
 /** What the user chose when a save found the file changed by another program. */
@@ -47,6 +50,8 @@ export interface DiskChangeTarget {
     buttons: ChoiceButton<SaveOverChangeChoice>[],
     options: ChooseOptions<SaveOverChangeChoice>,
   ): Promise<SaveOverChangeChoice>;
+  /** The file is back as it was: what its removal alone changed is undone. */
+  markRestored(): void;
   /** A text of the catalog. */
   text(key: string): string;
 }
@@ -55,7 +60,8 @@ export interface DiskChangeTarget {
 export function readDiskChange(payload: unknown): DiskChange | null {
   if (typeof payload !== "object" || payload === null) return null;
   const { path, kind } = payload as Record<string, unknown>;
-  if (typeof path !== "string" || (kind !== "changed" && kind !== "deleted")) return null;
+  if (typeof path !== "string" || (kind !== "changed" && kind !== "deleted" && kind !== "restored"))
+    return null;
   return { path, kind };
 }
 
@@ -80,6 +86,10 @@ export class DiskChangeReaction {
     if (change.kind === "deleted") {
       this.#target.showBar(false);
       return this.#target.markDeleted();
+    }
+    if (change.kind === "restored") {
+      this.#target.showBar(false);
+      return this.#target.markRestored();
     }
     if (this.#target.isDirty()) return this.#target.showBar(true);
     this.#reloadTimer = setTimeout(() => {

@@ -61,6 +61,7 @@ import {
 } from "../shell/window";
 import { beginPanelDrag, panelWidthRange } from "./panelResize";
 import { CloseQuestion } from "./closeQuestion";
+import { insertsLoneSurrogate } from "./loneSurrogates";
 import { DiskChangeReaction } from "./diskChanges";
 import { DiskComparison } from "./diskComparison.svelte";
 import { displayName, documentTitle, windowTitle, withRecentFile } from "./paths";
@@ -204,8 +205,19 @@ export class Workspace {
     overwrite: () => this.#overwrite(),
     compare: () => this.comparison.open(),
     markDeleted: () => {
+      const wasDirty = this.isDirty;
       this.deletedOnDisk = true;
       this.handleEdit();
+      this.#deletion = { version: this.#version, wasDirty };
+    },
+    markRestored: () => {
+      if (!this.deletedOnDisk) return;
+      this.deletedOnDisk = false;
+      // Nothing typed since the file went: the document is as clean as it was before.
+      if (this.#deletion && !this.#deletion.wasDirty && this.#deletion.version === this.#version) {
+        this.isDirty = false;
+      }
+      this.#deletion = null;
     },
     showBar: (shown) => (this.diskChangeBar = shown),
     choose: (question, buttons, options) => this.#choose(question, buttons, options),
@@ -228,6 +240,8 @@ export class Workspace {
     choose: (question, buttons, options) => this.#choose(question, buttons, options),
     text: (key, params) => this.#text(key, params),
   });
+  /** The edit count right after the file was found removed, and whether there were unsaved changes before. */
+  #deletion: { version: number; wasDirty: boolean } | null = null;
   #closeQuestionOpen = false;
   /** Bumped by every open: a file still arriving when another open begins is dropped. */
   #opens = 0;
@@ -416,6 +430,7 @@ export class Workspace {
   /** The editor's changes of one update, and its selection head after them: the host's copy follows. */
   handleChanges(changes: ChangeSet, cursor: number): void {
     this.#sync.changed(changes, cursor);
+    if (insertsLoneSurrogate(changes)) this.notice.show({ key: "editor.loneSurrogate" });
   }
 
   /** An input method began composing: the document as it stands may come back. */
