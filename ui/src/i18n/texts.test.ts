@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 196 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(196);
+  it("pin all 200 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(200);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });
