@@ -54,11 +54,15 @@ void open_in_other_windows(std::span<const std::string> files) {
   }
 }
 
-void restore_in_other_windows(std::span<const std::string> drafts) {
-  const auto environment = environment_for_other_windows();
-  for (const auto& id : drafts) {
-    start_other_window(environment.get(), "--restore-draft=" + id, "the draft " + id);
+void restore_one_after_another(std::span<const std::string> drafts) {
+  if (drafts.empty()) {
+    return;
   }
+  std::string ids;
+  for (const auto& id : drafts) {
+    ids += (ids.empty() ? "" : ",") + id;
+  }
+  start_other_window(environment_for_other_windows().get(), "--restore-draft=" + ids, "the draft " + drafts.front());
 }
 
 } // namespace korvane::app

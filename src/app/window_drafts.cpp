@@ -1,11 +1,11 @@
 #include "app/window_drafts.hpp"
 
 #include <iostream>
+#include <ranges>
 #include <utility>
 #include <vector>
 
 #include "app/config.hpp"
-#include "app/other_windows.hpp"
 #include "commands/config_dir.hpp"
 
 namespace korvane::app {
@@ -39,12 +39,24 @@ std::optional<std::pair<commands::draft_lock, commands::saved_draft>> claim(cons
 } // namespace
 
 window_drafts find_window_drafts(std::string_view app_identifier, bool file_named,
-                                 const std::optional<std::string>& restore_id) {
+                                 const std::optional<std::string>& restore_ids) {
   window_drafts drafts;
+  std::optional<std::string> restore_id;
+  drafts.next_chosen = restore_ids.has_value();
+  if (restore_ids) {
+    for (auto id : std::views::split(*restore_ids, ',')) {
+      if (restore_id) {
+        drafts.next.emplace_back(id.begin(), id.end());
+      } else {
+        restore_id.emplace(id.begin(), id.end());
+      }
+    }
+  }
   auto path = commands::drafts_folder(app_identifier);
   auto folder = path ? commands::draft_folder::open(std::move(*path)) : std::unexpected(std::move(path.error()));
   if (!folder) {
     tell("unsaved changes are not kept on disk: " + folder.error());
+    drafts.not_kept = std::move(folder.error());
     drafts.nothing_to_show = restore_id.has_value();
     return drafts;
   }
@@ -60,17 +72,16 @@ window_drafts find_window_drafts(std::string_view app_identifier, bool file_name
     return drafts;
   }
 
+  drafts.folder->remove_unused_temporaries();
   drafts.folder->remove_unused_locks();
-  std::vector<std::string> others;
   for (const auto& id : drafts.folder->orphan_ids()) {
     if (file_named || drafts.shown) {
-      others.push_back(id);
+      drafts.next.push_back(id);
     } else if (auto claimed = claim(*drafts.folder, id)) {
       drafts.lock = std::move(claimed->first);
       drafts.shown = std::move(claimed->second);
     }
   }
-  restore_in_other_windows(others);
 
   if (!drafts.lock) {
     auto locked = drafts.folder->lock(commands::new_draft_id());
@@ -78,6 +89,7 @@ window_drafts find_window_drafts(std::string_view app_identifier, bool file_name
       drafts.lock = std::move(*locked);
     } else {
       tell("unsaved changes are not kept on disk: " + locked.error());
+      drafts.not_kept = std::move(locked.error());
     }
   }
   return drafts;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/draft_store.hpp"
 
@@ -22,14 +23,24 @@ struct window_drafts {
   /// Set when the process was started for a draft that another window took first or
   /// that cannot be read: it ends without a window.
   bool nothing_to_show = false;
+  /// The drafts that open after this window is shown, one window after another, in
+  /// this order (`restore_one_after_another`).
+  std::vector<std::string> next;
+  /// Set when `next` came from the window before, where the user chose them.
+  bool next_chosen = false;
+  /// Why the window keeps no draft (the drafts folder cannot be had or trusted, or no
+  /// id can be locked); empty when it keeps one.
+  std::string not_kept;
 };
 
-/// Finds this window's drafts in the drafts folder of `app_identifier`. With `restore_id`
-/// the window shows that draft alone. Otherwise every draft no running window holds
-/// opens again: the first one readable in this window when `file_named` is false,
-/// every other in a process of its own. A draft that cannot be read is skipped with
-/// one line on standard error, and its files are kept.
+/// Finds this window's drafts in the drafts folder of `app_identifier`. With `restore_ids`
+/// (draft ids joined by commas) the window shows the first, and the rest are `next`.
+/// Otherwise every draft no running window holds opens again: the first one readable in
+/// this window when `file_named` is false, every other after it, in a window of its own
+/// (`next`), so that twenty drafts never start twenty programs at once. A draft that cannot be read is skipped with
+/// one line on standard error, and its files are kept. Temporary files that writes cut
+/// short left, of drafts no running window holds, are removed first.
 [[nodiscard]] window_drafts find_window_drafts(std::string_view app_identifier, bool file_named,
-                                               const std::optional<std::string>& restore_id);
+                                               const std::optional<std::string>& restore_ids);
 
 } // namespace korvane::app

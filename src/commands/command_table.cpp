@@ -9,6 +9,8 @@
 
 #include "commands/document_commands.hpp"
 #include "commands/document_watch.hpp"
+#include "commands/draft_queue.hpp"
+#include "commands/draft_status.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/font_list.hpp"
 #include "commands/host_document_commands.hpp"
@@ -25,12 +27,14 @@ using shell::command_result;
 
 // What the commands share for the life of the handler: the name of the configuration
 // folder, the open document, the file named on the command line and the watched
-// document's file.
+// document's file, how the window's drafts fare and the drafts waiting for the window.
 struct command_context {
   std::string identifier;
   std::shared_ptr<host_document> document;
   start_file start{std::nullopt};
   std::shared_ptr<document_watch> watch;
+  std::shared_ptr<draft_status> drafts;
+  std::shared_ptr<draft_queue> waiting_drafts;
 };
 
 // What a row passes to its function, each read from the call's arguments or from the
@@ -156,6 +160,18 @@ struct watch_holder {
 };
 /// The file named on the command line.
 using start_file_holder = shared<&command_context::start>;
+/// A part of the shared context, held by a shared pointer, that the command works on.
+template <auto member> struct shared_pointee {
+  using value_type = typename std::remove_reference_t<decltype(std::declval<command_context&>().*member)>::element_type;
+  [[nodiscard]] static std::expected<std::reference_wrapper<value_type>, std::string>
+  read(command_context& context, const command_args& /*args*/) {
+    return std::ref(*(context.*member));
+  }
+};
+/// How the window's drafts fare.
+using drafts_holder = shared_pointee<&command_context::drafts>;
+/// The drafts waiting for the window to be shown.
+using waiting_drafts_holder = shared_pointee<&command_context::waiting_drafts>;
 
 // A command with its arguments still undecoded.
 using table_entry = std::function<command_result(command_context& context, const command_args& args)>;
@@ -233,6 +249,9 @@ const std::map<std::string, table_entry, std::less<>>& command_table() {
       {"import_theme_file", decoded(import_theme_file, text{"path"})},
       {"export_theme_file", decoded(export_theme_file, identifier{}, text{"path"}, text{"content"})},
       {"take_start_file", decoded(take_start_file, start_file_holder{})},
+      {"get_draft_status", decoded(get_draft_status, drafts_holder{})},
+      {"take_waiting_drafts", decoded(take_waiting_drafts, waiting_drafts_holder{})},
+      {"open_waiting_drafts", decoded(open_waiting_drafts, waiting_drafts_holder{})},
   };
   return table;
 }
@@ -247,12 +266,19 @@ shell::command_handler command_handler(std::string app_identifier, std::optional
 }
 
 shell::command_handler command_handler(std::string app_identifier, start_file start,
-                                       std::shared_ptr<host_document> document, std::shared_ptr<document_watch> watch) {
+                                       std::shared_ptr<host_document> document, std::shared_ptr<document_watch> watch,
+                                       std::shared_ptr<draft_status> drafts,
+                                       std::shared_ptr<draft_queue> waiting_drafts) {
   auto context = std::make_shared<command_context>();
   context->identifier = std::move(app_identifier);
   context->document = std::move(document);
   context->start = std::move(start);
   context->watch = std::move(watch);
+  context->drafts = drafts ? std::move(drafts) : std::make_shared<draft_status>();
+  context->waiting_drafts = waiting_drafts
+                                ? std::move(waiting_drafts)
+                                : std::make_shared<draft_queue>(std::vector<draft_summary>{}, false,
+                                                                [](const std::vector<std::string>& /*ids*/) {});
   context->start.begin_opening(context->identifier, context->document, context->watch);
   return [context](std::string_view name, const command_args& args) -> std::optional<command_result> {
     const auto& table = command_table();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "commands/document_watch.hpp"
+#include "commands/draft_queue.hpp"
+#include "commands/draft_status.hpp"
 #include "commands/host_document.hpp"
 #include "commands/start_file.hpp"
 #include "shell/command.hpp"
@@ -26,9 +28,13 @@ namespace korvane::commands {
 
 /// The handler as above, handing `start` (a file or the draft this window restores) to
 /// the page, with the open document and its watched file shared with the rest of the
-/// program (both read from any thread).
+/// program (both read from any thread), how the window's drafts fare (`get_draft_status`;
+/// always kept when none is given) and the drafts that open after this window
+/// (`take_waiting_drafts`, `open_waiting_drafts`; none when none is given).
 [[nodiscard]] shell::command_handler command_handler(std::string app_identifier, start_file start,
                                                      std::shared_ptr<host_document> document,
-                                                     std::shared_ptr<document_watch> watch);
+                                                     std::shared_ptr<document_watch> watch,
+                                                     std::shared_ptr<draft_status> drafts = nullptr,
+                                                     std::shared_ptr<draft_queue> waiting_drafts = nullptr);
 
 } // namespace korvane::commands

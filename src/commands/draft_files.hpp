@@ -15,7 +15,9 @@
 namespace korvane::commands::draft_files {
 
 /// Creates `folder` and its missing ancestors; a folder it creates can be opened by
-/// the user alone. Fails when something else than a folder is at `folder`.
+/// the user alone. Fails when something else than a folder is at `folder`, and where
+/// the system has owners, when it is a symbolic link, another user's folder, or one
+/// that others may write to: nobody else may put a draft there.
 [[nodiscard]] files::fs_outcome make_private_folder(const std::filesystem::path& folder);
 
 /// Makes `bytes` the whole content of the file at `path`, which only the user may

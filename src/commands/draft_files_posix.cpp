@@ -62,13 +62,29 @@ files::fs_outcome make_private_folder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), private_folder_mode) != 0 && errno != EEXIST) {
     return failed("cannot create", folder);
   }
+  // Whoever can put files in the folder can put words in a restored draft that the next
+  // save writes to the user's file: only a real folder of the user's alone is used. The
+  // checks are made on the folder opened, as ssh and gpg do, so no link is followed and
+  // nothing can be swapped in between the look and the use.
+  const descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (opened.get() < 0) {
+    // A link is refused with ELOOP or, with O_DIRECTORY, ENOTDIR: the entry itself says which.
+    struct stat entry {};
+    if ((errno == ELOOP || errno == ENOTDIR) && ::lstat(folder.c_str(), &entry) == 0) {
+      return std::unexpected(folder.string() +
+                             (S_ISLNK(entry.st_mode) ? " is a symbolic link, not a folder" : " is not a folder"));
+    }
+    return failed("cannot open", folder);
+  }
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) {
+  if (::fstat(opened.get(), &status) != 0) {
     return failed("cannot examine", folder);
   }
-  if (!S_ISDIR(status.st_mode)) {
-    errno = ENOTDIR;
-    return failed("cannot use", folder);
+  if (status.st_uid != ::geteuid()) {
+    return std::unexpected(folder.string() + " belongs to another user");
+  }
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return std::unexpected(folder.string() + " can be written by other users");
   }
   return {};
 }

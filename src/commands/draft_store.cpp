@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/file_commands.hpp"
 #include "files/utf8.hpp"
 
 namespace korvane::commands {
@@ -173,6 +172,19 @@ std::expected<std::optional<std::string>, std::string> path_of(const json& recor
   return std::unexpected("it names no path");
 }
 
+/// The metadata of draft `id` in `folder`, when it is a draft's.
+std::expected<json, std::string> metadata_of(const std::filesystem::path& folder, std::string_view id) {
+  auto stored = files::read_whole_file(folder / joined(id, metadata_suffix), files::small_file_size_limit);
+  if (!stored) {
+    return std::unexpected(std::move(stored.error()));
+  }
+  auto record = json::parse(*stored, nullptr, false);
+  if (!record.is_object() || field<std::int64_t>(record, "format") != metadata_format) {
+    return std::unexpected("its metadata is not a draft's");
+  }
+  return record;
+}
+
 } // namespace
 
 bool is_draft_id(std::string_view text) {
@@ -192,6 +204,9 @@ std::expected<draft_folder, std::string> draft_folder::open(std::filesystem::pat
 
 files::fs_outcome draft_folder::write(std::string_view id, const draft_content& content,
                                       std::int64_t written_ms) const {
+  if (content.text.size() > draft_text_size_limit) {
+    return std::unexpected("the text is too large to keep as a draft");
+  }
   const auto text_name = joined(id, "." + random_hex(16) + std::string(text_suffix));
   const auto text_path = path_ / text_name;
   const auto text_temporary = path_ / joined(text_name, temporary_suffix);
@@ -232,14 +247,11 @@ std::expected<saved_draft, std::string> draft_folder::read(std::string_view id) 
   const auto bad = [&](std::string_view why) {
     return std::unexpected("draft " + std::string(id) + ": " + std::string(why));
   };
-  auto stored = files::read_whole_file(path_ / joined(id, metadata_suffix), files::small_file_size_limit);
+  auto stored = metadata_of(path_, id);
   if (!stored) {
     return bad(stored.error());
   }
-  const auto record = json::parse(*stored, nullptr, false);
-  if (!record.is_object() || field<std::int64_t>(record, "format") != metadata_format) {
-    return bad("its metadata is not a draft's");
-  }
+  const auto& record = *stored;
   const auto encoding = field<std::string>(record, "encoding");
   const auto line_ending = field<std::string>(record, "lineEnding");
   const auto cursor = field<std::int64_t>(record, "cursor");
@@ -253,7 +265,7 @@ std::expected<saved_draft, std::string> draft_folder::read(std::string_view id) 
   if (!is_text_name_of(*text_name, id)) {
     return bad("its metadata names another file");
   }
-  auto text = files::read_whole_file(path_ / *text_name, document_size_limit);
+  auto text = files::read_whole_file(path_ / *text_name, draft_text_size_limit);
   if (!text) {
     return bad(text.error());
   }
@@ -273,6 +285,25 @@ std::expected<saved_draft, std::string> draft_folder::read(std::string_view id) 
                   .file = file_of(record)},
       .written_ms = *written,
   };
+}
+
+std::expected<draft_summary, std::string> draft_folder::read_summary(std::string_view id) const {
+  if (!is_draft_id(id)) {
+    return std::unexpected("not a draft id");
+  }
+  const auto bad = [&](std::string_view why) {
+    return std::unexpected("draft " + std::string(id) + ": " + std::string(why));
+  };
+  const auto record = metadata_of(path_, id);
+  if (!record) {
+    return bad(record.error());
+  }
+  auto path = path_of(*record);
+  const auto written = field<std::int64_t>(*record, "written");
+  if (!path || !written) {
+    return bad(path ? "its metadata lacks a field" : path.error());
+  }
+  return draft_summary{.id = std::string(id), .path = std::move(*path), .written_ms = *written};
 }
 
 std::vector<std::string> draft_folder::draft_ids() const {
@@ -297,6 +328,21 @@ std::vector<std::string> draft_folder::orphan_ids() const {
     return !taken || !*taken;
   });
   return ids;
+}
+
+void draft_folder::remove_unused_temporaries() const {
+  for (const auto& name : files::list_regular_files(path_).value_or(std::vector<std::string>{})) {
+    if (!name.ends_with(temporary_suffix) || name.size() < id_length || !is_draft_id(name.substr(0, id_length))) {
+      continue;
+    }
+    // Held while the file goes, so that no window starts writing this draft meanwhile;
+    // a lock file this leaves behind goes with the unused locks.
+    const auto taken = lock(name.substr(0, id_length));
+    // One that cannot go is tried again at the next start.
+    if (taken && *taken && !files::remove_file_if_present(path_ / name)) {
+      continue;
+    }
+  }
 }
 
 void draft_folder::remove_unused_locks() const {

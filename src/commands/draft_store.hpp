@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commands/draft_files.hpp"
+#include "commands/file_commands.hpp"
 #include "files/file_identity.hpp"
 #include "files/file_system.hpp"
 
@@ -50,6 +51,19 @@ struct saved_draft {
   std::int64_t written_ms = 0;
 };
 
+/// What a list of drafts shows of one, read from its metadata alone.
+struct draft_summary {
+  std::string id;
+  std::optional<std::string> path;
+  std::int64_t written_ms = 0;
+};
+
+/// The largest draft text, in bytes, both when written and when read: what a document
+/// opened within the open bound can grow to as UTF-8 (a byte of a single-byte encoding
+/// becomes up to three), with room for edits. The open bound applies where a file is
+/// opened, never to the draft of what was opened, so every draft written reads back.
+inline constexpr std::uint64_t draft_text_size_limit = std::uint64_t{4} * document_size_limit;
+
 /// True when `text` has the form of a draft id (32 lower-case hexadecimal digits),
 /// the only names the store builds file names from.
 [[nodiscard]] bool is_draft_id(std::string_view text);
@@ -74,7 +88,8 @@ private:
 class draft_folder {
 public:
   /// The folder at `path`, created (with its parents) when missing; a folder it
-  /// creates is the user's alone.
+  /// creates is the user's alone. A folder found there is used only when it is the
+  /// user's alone (`draft_files::make_private_folder`); else this fails, saying why.
   [[nodiscard]] static std::expected<draft_folder, std::string> open(std::filesystem::path path);
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
@@ -89,10 +104,16 @@ public:
   /// missing, cut short, too large, not a regular file or not what it should hold.
   [[nodiscard]] std::expected<saved_draft, std::string> read(std::string_view id) const;
 
+  /// The path and time of draft `id`, from its metadata alone; fails as `read` does
+  /// when the metadata is bad.
+  [[nodiscard]] std::expected<draft_summary, std::string> read_summary(std::string_view id) const;
   /// The ids of every draft in the folder, in name order, whoever holds them.
   [[nodiscard]] std::vector<std::string> draft_ids() const;
   /// The ids of the drafts whose lock no running window holds, in name order.
   [[nodiscard]] std::vector<std::string> orphan_ids() const;
+  /// Removes the temporary files that writes cut short left (a full disk, a kill) of
+  /// the drafts no running window holds; a running window's may be a write under way.
+  void remove_unused_temporaries() const;
   /// Removes the lock files that guard no draft and that no running window holds,
   /// as a window killed with nothing unsaved leaves them.
   void remove_unused_locks() const;

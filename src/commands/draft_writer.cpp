@@ -14,9 +14,10 @@ std::int64_t now_ms() {
 } // namespace
 
 draft_writer::draft_writer(draft_folder folder, std::string id, reader read_current, bool on_disk,
-                           std::chrono::milliseconds pause, observer written)
+                           std::chrono::milliseconds pause, observer written, failure_reporter report_failure)
     : folder_(std::move(folder)), id_(std::move(id)), read_current_(std::move(read_current)), pause_(pause),
-      written_(std::move(written)), on_disk_(on_disk), thread_([this] { run(); }) {}
+      written_(std::move(written)), report_failure_(std::move(report_failure)), on_disk_(on_disk),
+      thread_([this] { run(); }) {}
 
 draft_writer::~draft_writer() {
   stop();
@@ -40,6 +41,19 @@ void draft_writer::write_now() {
     pending_ = false;
   }
   write_current();
+}
+
+void draft_writer::document_clean() {
+  const std::scoped_lock lock(write_mutex_);
+  if (!on_disk_) {
+    return;
+  }
+  const auto outcome = folder_.remove(id_);
+  on_disk_ = !outcome.has_value();
+  report(outcome);
+  if (written_) {
+    written_();
+  }
 }
 
 void draft_writer::stop() {
@@ -94,15 +108,24 @@ void draft_writer::write_current() {
     outcome = folder_.remove(id_);
     on_disk_ = !outcome.has_value();
   }
-  // A folder that refuses every write would say so at every pause: it is said once.
-  if (outcome) {
-    last_failure_.clear();
-  } else if (outcome.error() != last_failure_) {
-    last_failure_ = outcome.error();
-    std::cerr << "korvane: the draft of the unsaved changes cannot be kept: " << outcome.error() << '\n';
-  }
+  report(outcome);
   if (written_) {
     written_();
+  }
+}
+
+void draft_writer::report(const files::fs_outcome& outcome) {
+  // A folder that refuses every write would say so at every pause: it is said once.
+  const std::string failure = outcome ? std::string() : outcome.error();
+  if (failure == last_failure_) {
+    return;
+  }
+  last_failure_ = failure;
+  if (!failure.empty()) {
+    std::cerr << "korvane: the draft of the unsaved changes cannot be kept: " << failure << '\n';
+  }
+  if (report_failure_) {
+    report_failure_(failure);
   }
 }
 

@@ -23,6 +23,9 @@ public:
   using reader = std::function<std::optional<draft_content>()>;
   /// Told on the writer's thread after each write or removal (for tests).
   using observer = std::function<void()>;
+  /// Told, on the thread that wrote, why drafts cannot be written when that starts or
+  /// changes, and an empty text when they can again.
+  using failure_reporter = std::function<void(const std::string& failure)>;
 
   /// How long changes must pause before the draft is written.
   static constexpr std::chrono::milliseconds default_pause{1500};
@@ -32,7 +35,8 @@ public:
   /// Starts the writer's thread. `on_disk` says the draft exists already (one
   /// restored from an earlier run), so a clean document removes it.
   draft_writer(draft_folder folder, std::string id, reader read_current, bool on_disk = false,
-               std::chrono::milliseconds pause = default_pause, observer written = {});
+               std::chrono::milliseconds pause = default_pause, observer written = {},
+               failure_reporter report_failure = {});
   draft_writer(const draft_writer&) = delete;
   draft_writer& operator=(const draft_writer&) = delete;
   /// Stops as `stop` does.
@@ -41,6 +45,10 @@ public:
   /// The document changed: the draft is written once changes pause for the pause,
   /// or at the latest `longest_wait` after the first change not yet written.
   void document_changed();
+  /// The document has nothing unsaved any more (saved, or its changes let go): its draft
+  /// is removed now, on the calling thread, so that none outlives the step that made it
+  /// clean. A change still waiting is written later as usual.
+  void document_clean();
   /// Writes (or removes) the draft now, on the calling thread.
   void write_now();
   /// Writes a change still waiting, then ends the thread. Nothing is written after.
@@ -51,12 +59,15 @@ private:
   /// When the waiting change is written; under `mutex_`.
   [[nodiscard]] std::chrono::steady_clock::time_point due() const;
   void write_current();
+  /// Under `write_mutex_`: says a failure once, and again when it changes or ends.
+  void report(const files::fs_outcome& outcome);
 
   draft_folder folder_;
   std::string id_;
   reader read_current_;
   std::chrono::milliseconds pause_;
   observer written_;
+  failure_reporter report_failure_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

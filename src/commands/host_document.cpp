@@ -123,6 +123,11 @@ document_snapshot host_document::snapshot() const {
   return {.format = format_, .text = text_.utf8(), .cursor = cursor_, .dirty = dirty_, .version = version_};
 }
 
+bool host_document::has_unsaved_changes() const {
+  const std::lock_guard lock(mutex_);
+  return dirty_;
+}
+
 std::optional<document_snapshot> host_document::unsaved() const {
   const std::lock_guard lock(mutex_);
   if (!dirty_) {

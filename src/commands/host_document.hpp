@@ -91,6 +91,9 @@ public:
   void saved(std::int64_t version, document_format format);
   /// Everything at one moment.
   [[nodiscard]] document_snapshot snapshot() const;
+  /// Whether the text or its format differs from what was last saved or opened, without
+  /// copying the text.
+  [[nodiscard]] bool has_unsaved_changes() const;
   /// Everything at one moment when there are unsaved changes; else nothing.
   [[nodiscard]] std::optional<document_snapshot> unsaved() const;
 

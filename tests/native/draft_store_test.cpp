@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -15,6 +20,30 @@
 
 #include "commands/draft_store.hpp"
 #include "commands_test_support.hpp"
+
+namespace {
+
+/// While set, flushing a draft's text to the disk fails as a failing disk makes it fail.
+std::atomic<bool> text_flush_fails{false};
+
+bool is_draft_text_being_written(int fd) {
+  std::array<char, 4096> target{};
+  const auto link = "/proc/self/fd/" + std::to_string(fd);
+  const auto length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+  return length > 0 && std::string_view(target.data(), static_cast<std::size_t>(length)).ends_with(".text.tmp");
+}
+
+} // namespace
+
+// The test program's own fsync, which the draft store calls in place of the C library's: it
+// fails on demand for a draft's text and otherwise asks the kernel as the library does.
+extern "C" int fsync(int fd) {
+  if (text_flush_fails && is_draft_text_being_written(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -29,6 +58,13 @@ using korvane::testing_support::put_file;
 unsigned mode_of(const fs::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : 0U;
+}
+
+/// Expects draft `id` in `folder` to read back as `content`.
+void expect_reads_back(const draft_folder& folder, const std::string& id, const draft_content& content) {
+  const auto read = folder.read(id);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->content, content);
 }
 
 class draft_store : public command_test {
@@ -129,6 +165,78 @@ TEST_F(draft_store, a_write_cut_short_leaves_the_draft_before_it) {
   EXPECT_EQ(read->written_ms, 1);
 }
 
+// A file just under the open bound in a single-byte encoding doubles or triples as UTF-8;
+// the draft of what was opened must still read back.
+TEST_F(draft_store, a_draft_larger_than_the_open_bound_reads_back) {
+  const auto folder = open_folder();
+  const auto id = new_draft_id();
+  const draft_content large{.path = "/home/u/cyrillic.txt",
+                            .text = std::string(korvane::commands::document_size_limit + 1, 'x'),
+                            .encoding = "windows-1251",
+                            .line_ending = "LF"};
+  ASSERT_TRUE(folder.write(id, large, 1).has_value());
+  expect_reads_back(folder, id, large);
+}
+
+// A crash must find either the whole old draft or the whole new one: the text is on the
+// disk, under its own name, before the metadata that names it is.
+TEST_F(draft_store, the_text_is_renamed_into_place_before_the_metadata_that_names_it) {
+  const auto folder = open_folder();
+  const auto id = new_draft_id();
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_MOVED_TO), 0);
+  ASSERT_TRUE(folder.write(id, {.path = std::nullopt, .text = "words", .encoding = "UTF-8", .line_ending = "LF"}, 1)
+                  .has_value());
+
+  std::vector<std::string> renamed;
+  alignas(inotify_event) std::array<char, 8192> buffer{};
+  const auto length = ::read(watch, buffer.data(), buffer.size());
+  ::close(watch);
+  for (ssize_t at = 0; at < length;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+    renamed.emplace_back(event->name);
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  ASSERT_EQ(renamed.size(), 2U);
+  EXPECT_TRUE(renamed[0].starts_with(id) && renamed[0].ends_with(".text")) << renamed[0];
+  EXPECT_EQ(renamed[1], id + ".json");
+}
+
+TEST_F(draft_store, a_text_that_cannot_be_flushed_fails_the_write_and_keeps_the_draft_before) {
+  const auto folder = open_folder();
+  const auto id = new_draft_id();
+  const draft_content before{.path = "/home/u/a.txt", .text = "kept\n", .encoding = "UTF-8", .line_ending = "LF"};
+  ASSERT_TRUE(folder.write(id, before, 1).has_value());
+
+  text_flush_fails = true;
+  const auto written =
+      folder.write(id, {.path = "/home/u/a.txt", .text = "lost\n", .encoding = "UTF-8", .line_ending = "LF"}, 2);
+  text_flush_fails = false;
+  ASSERT_FALSE(written.has_value()) << "a text that may not be on the disk counted as written";
+  EXPECT_TRUE(written.error().starts_with("cannot write ")) << written.error();
+  expect_reads_back(folder, id, before);
+}
+
+TEST_F(draft_store, temporary_files_left_by_writes_cut_short_go_unless_their_window_runs) {
+  const auto folder = open_folder();
+  const auto ended = new_draft_id();
+  const auto running = new_draft_id();
+  const draft_content content{.path = std::nullopt, .text = "t", .encoding = "UTF-8", .line_ending = "LF"};
+  ASSERT_TRUE(folder.write(ended, content, 1).has_value());
+  const auto ended_left = folder.path() / (ended + ".0123456789abcdef.text.tmp");
+  const auto running_left = folder.path() / (running + ".fedcba9876543210.text.tmp");
+  put_file(ended_left, "half a text");
+  put_file(running_left, "a write under way");
+  const auto held = folder.lock(running);
+  ASSERT_TRUE(held.has_value() && held->has_value());
+
+  folder.remove_unused_temporaries();
+  EXPECT_FALSE(fs::exists(ended_left));
+  EXPECT_TRUE(fs::exists(running_left)) << "a running window's write is left alone";
+  expect_reads_back(folder, ended, content);
+}
+
 TEST_F(draft_store, a_draft_whose_lock_a_window_holds_is_no_orphan) {
   const auto folder = open_folder();
   const auto held_id = new_draft_id();
@@ -199,6 +307,66 @@ TEST_F(draft_store, lock_files_left_without_a_draft_go_unless_a_window_holds_the
   EXPECT_TRUE(fs::exists(folder.path() / (orphan + ".lock"))) << "an orphan's lock waits for the window restoring it";
   EXPECT_TRUE(fs::exists(folder.path() / (running + ".lock")));
 }
+
+/// A drafts folder that someone else could write into: what `plant` puts at its path.
+struct untrusted_folder_case {
+  const char* name;
+  std::function<void(const fs::path& drafts)> plant;
+  const char* why;
+  bool needs_root = false;
+};
+
+void PrintTo(const untrusted_folder_case& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class untrusted_folder : public draft_store, public ::testing::WithParamInterface<untrusted_folder_case> {};
+
+TEST_P(untrusted_folder, is_refused_and_left_as_it_is) {
+  if (GetParam().needs_root && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a folder to another user";
+  }
+  const auto drafts = root() / "state" / "drafts";
+  fs::create_directories(drafts.parent_path());
+  GetParam().plant(drafts);
+
+  const auto folder = draft_folder::open(drafts);
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error(), drafts.string() + " " + GetParam().why);
+  EXPECT_TRUE(fs::is_empty(fs::canonical(drafts))) << "nothing is written into a refused folder";
+}
+
+void make_folder(const fs::path& path, fs::perms permissions) {
+  fs::create_directory(path);
+  fs::permissions(path, permissions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, untrusted_folder,
+    ::testing::Values(untrusted_folder_case{"link_to_a_private_folder",
+                                            [](const fs::path& drafts) {
+                                              make_folder(drafts.parent_path() / "elsewhere", fs::perms::owner_all);
+                                              fs::create_directory_symlink("elsewhere", drafts);
+                                            },
+                                            "is a symbolic link, not a folder"},
+                      untrusted_folder_case{"group_may_write",
+                                            [](const fs::path& drafts) {
+                                              make_folder(drafts, fs::perms::owner_all | fs::perms::group_all);
+                                            },
+                                            "can be written by other users"},
+                      untrusted_folder_case{"anyone_may_write",
+                                            [](const fs::path& drafts) {
+                                              make_folder(drafts, fs::perms::owner_all | fs::perms::others_write |
+                                                                      fs::perms::others_exec);
+                                            },
+                                            "can be written by other users"},
+                      untrusted_folder_case{"another_users_folder",
+                                            [](const fs::path& drafts) {
+                                              make_folder(drafts, fs::perms::owner_all);
+                                              ASSERT_EQ(::chown(drafts.c_str(), 65534, 65534), 0);
+                                            },
+                                            "belongs to another user", true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 /// A bad draft: what `spoil` does to the files of a good one.
 struct bad_draft_case {
@@ -278,11 +446,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const fs::path&, const fs::path& text) { replace_with_fifo(text); }},
                       bad_draft_case{"metadata_is_a_folder",
                                      [](const fs::path& metadata, const fs::path&) { replace_with_folder(metadata); }},
-                      bad_draft_case{"text_of_a_gibibyte",
+                      bad_draft_case{"text_past_the_draft_bound",
                                      [](const fs::path& metadata, const fs::path& text) {
-                                       fs::resize_file(text, std::uintmax_t{1} << 30U);
+                                       constexpr auto size = korvane::commands::draft_text_size_limit + 1;
+                                       fs::resize_file(text, size);
                                        rewrite(metadata, [](std::string& bytes) {
-                                         bytes.replace(bytes.find("\"textBytes\":10"), 14, "\"textBytes\":1073741824");
+                                         bytes.replace(bytes.find("\"textBytes\":10"), 14,
+                                                       "\"textBytes\":" + std::to_string(size));
                                        });
                                      }},
                       bad_draft_case{"text_missing", [](const fs::path&, const fs::path& text) { fs::remove(text); }},

@@ -41,10 +41,10 @@ public:
     }
     changed_.notify_all();
   }
-  /// Waits until the writer has written `count` times in all; false after a bound.
-  bool wait_for_writes(int count) {
+  /// Waits until the writer has written `count` times in all; false after `bound`.
+  bool wait_for_writes(int count, std::chrono::milliseconds bound = 30s) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 30s, [&] { return writes_ >= count; });
+    return changed_.wait_for(lock, bound, [&] { return writes_ >= count; });
   }
   int reads() {
     const std::scoped_lock lock(mutex_);
@@ -126,6 +126,36 @@ TEST_F(draft_writing, a_restored_draft_goes_when_its_document_is_saved) {
   writer.document_changed();
   ASSERT_TRUE(document_.wait_for_writes(1));
   EXPECT_TRUE(folder_.draft_ids().empty());
+}
+
+// The longest wait bounds a stream of changes, never a single one: a change is written
+// once the pause has passed, far inside the longest wait.
+TEST_F(draft_writing, a_lone_change_is_written_after_the_pause_not_the_longest_wait) {
+  auto writer = make_writer(20ms);
+  document_.set(text("typed once"));
+  writer.document_changed();
+  EXPECT_TRUE(document_.wait_for_writes(1, draft_writer::longest_wait / 2))
+      << "the draft waited for the longest wait instead of the pause";
+  EXPECT_EQ(on_disk(), text("typed once"));
+}
+
+// A kill right after a save must not bring the saved text back as unsaved changes.
+TEST_F(draft_writing, a_document_made_clean_loses_its_draft_before_the_call_returns) {
+  for (const bool restored : {false, true}) {
+    SCOPED_TRACE(restored ? "a restored draft" : "a draft written in this run");
+    if (restored) {
+      ASSERT_TRUE(folder_.write(id_, text("restored"), 1).has_value());
+    }
+    auto writer = make_writer(1h, restored);
+    if (!restored) {
+      document_.set(text("unsaved"));
+      writer.write_now();
+      ASSERT_EQ(on_disk(), text("unsaved"));
+    }
+    document_.set(std::nullopt);
+    writer.document_clean();
+    EXPECT_TRUE(folder_.draft_ids().empty());
+  }
 }
 
 TEST_F(draft_writing, write_now_and_the_end_write_at_once) {

@@ -4,14 +4,25 @@
 // another program changed that file since; a running window's draft is never taken by another. Every run keeps its drafts in a state folder of the test's own.
 
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
-import { launchKorvane, type Korvane } from "../support/korvane";
-import { alive, poll } from "../support/processes.mjs";
+import { launchKorvane, x11, type Korvane } from "../support/korvane";
+import { alive, poll, stopPid } from "../support/processes.mjs";
 import {
+  answerCloseQuestion,
+  clickOnScreen,
   dialogLog,
   editorText,
   pressCtrl,
@@ -24,6 +35,8 @@ import {
 } from "../support/workspace";
 
 let apps: Korvane[] = [];
+/** Draft ids whose windows no WebDriver session drives: their processes are ended by id after each test. */
+let plantedIds: string[] = [];
 let folder: string;
 let stateDir: string;
 let draftsDir: string;
@@ -36,6 +49,10 @@ beforeEach(() => {
 
 afterEach(async () => {
   for (const app of apps.splice(0)) await app.end();
+  for (const id of plantedIds.splice(0)) {
+    const found = spawnSync("pgrep", ["-f", "--", `--restore-draft=${id}`], { encoding: "utf8" });
+    for (const pid of found.stdout.split("\n").filter((line) => line !== "")) await stopPid(Number(pid));
+  }
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -73,6 +90,35 @@ function drafts(): Draft[] {
     });
 }
 
+/** Writes a draft as a window that was killed leaves it: a text file and the metadata naming it. */
+function plantDraft(id: string, path: string, text: string): void {
+  mkdirSync(draftsDir, { recursive: true, mode: 0o700 });
+  const textName = `${id}.00000000000000aa.text`;
+  writeFileSync(join(draftsDir, textName), text, { mode: 0o600 });
+  const metadata = {
+    format: 1,
+    encoding: "UTF-8",
+    lineEnding: "LF",
+    cursor: 0,
+    written: Date.now(),
+    text: textName,
+  };
+  writeFileSync(
+    join(draftsDir, `${id}.json`),
+    JSON.stringify({ ...metadata, textBytes: Buffer.byteLength(text), path }),
+    { mode: 0o600 },
+  );
+}
+
+/** The X window titled `title`, if one is shown. */
+function windowTitled(title: string): string {
+  try {
+    return x11("xdotool", ["search", "--onlyvisible", "--name", `^${title.replace(/[.*]/g, "\\$&")}$`]);
+  } catch {
+    return "";
+  }
+}
+
 /** Waits until a draft on disk holds `text`, and answers it. */
 async function waitForDraft(text: string): Promise<Draft> {
   const found = () => drafts().find((draft) => draft.text === text);
@@ -96,6 +142,18 @@ function lockHeld(id: string): boolean {
     spawnSync("flock", ["--nonblock", "--conflict-exit-code", "99", join(draftsDir, `${id}.lock`), "true"])
       .status === 99
   );
+}
+
+/** Closes the window with its Close button, lets its unsaved changes go, and waits for the program's end. */
+async function quitWithoutSaving(app: Korvane): Promise<void> {
+  await clickOnScreen(app, '.titlebar button[aria-label="Close"]');
+  await answerCloseQuestion(app, "discard");
+  expect(await app.exitStatus()).toBe(0);
+}
+
+/** What is left in the drafts folder, by name. */
+function draftFiles(): string[] {
+  return existsSync(draftsDir) ? readdirSync(draftsDir).sort() : [];
 }
 
 /** Waits until the window shows `text`, unsaved, and says from when its draft is. */
@@ -183,6 +241,44 @@ describe("a draft of the unsaved changes", () => {
     await expectRestored(second, text, "* Untitled — korvane");
   });
 
+  it("goes when the user quits without saving, so the next start shows nothing restored", async () => {
+    const first = await start();
+    await waitForDraft(await typeChanges(first, "let go"));
+    await quitWithoutSaving(first);
+    expect(draftFiles(), "a fresh window's discarded changes").toEqual([]);
+
+    const second = await start();
+    expect(await editorText(second)).toBe("");
+    expect(await statusBar(second)).not.toMatch(/Restored/);
+  });
+
+  it("that was restored goes when the user quits without saving", async () => {
+    const first = await start();
+    const text = await typeChanges(first, "kept by a kill");
+    await waitForDraft(text);
+    process.kill(first.pid, "SIGKILL");
+    expect(await poll(() => !alive(first.pid), 10_000)).toBe(true);
+
+    const restored = await start();
+    await expectRestored(restored, text, "* Untitled — korvane");
+    await quitWithoutSaving(restored);
+    expect(draftFiles(), "a restored window's discarded changes").toEqual([]);
+  });
+
+  it("is gone as soon as a save is answered, so a kill right after it restores nothing", async () => {
+    const file = join(folder, "notes.txt");
+    writeFileSync(file, "");
+    const first = await start([file]);
+    const text = await typeChanges(first, "saved words");
+    await waitForDraft(text);
+    await pressCtrl(first, "s");
+    await waitForTitle(first, "notes.txt — korvane");
+    process.kill(first.pid, "SIGKILL");
+    expect(await poll(() => !alive(first.pid), 10_000)).toBe(true);
+    expect(drafts()).toEqual([]);
+    expect(readFileSync(file, "utf8")).toBe(text);
+  });
+
   it("of a running window is never taken by another, while one whose window was killed opens again", async () => {
     const kept = await start();
     const keptText = await typeChanges(kept, "the window that stays");
@@ -202,5 +298,44 @@ describe("a draft of the unsaved changes", () => {
     const next = await start();
     await expectRestored(next, killedText, "* Untitled — korvane");
     expect(await editorText(kept)).toBe(keptText);
+  });
+
+  it("is never written into a drafts folder planted as a link: the window says drafts are off", async () => {
+    const planted = join(folder, "planted");
+    mkdirSync(planted, { mode: 0o700 });
+    mkdirSync(join(stateDir, "com.korvane.app"), { recursive: true });
+    symlinkSync(planted, draftsDir);
+
+    const app = await start();
+    expect(
+      await poll(async () => (await statusBar(app)).includes("is a symbolic link, not a folder"), 15_000),
+    ).toBe(true);
+    expect(await statusBar(app)).toContain(`Unsaved changes are not kept as drafts: ${draftsDir}`);
+    await typeChanges(app, "not for the planted folder");
+    process.kill(app.pid, "SIGTERM");
+    expect(await app.exitStatus()).toBe(0);
+    expect(readdirSync(planted), "nothing written through the link").toEqual([]);
+  });
+
+  it("left by three windows open one window after another, the first in the window started", async () => {
+    const ids = ["a", "b", "c"].map((digit) => digit.repeat(32));
+    plantedIds = [...ids];
+    for (const [index, id] of ids.entries()) {
+      plantDraft(id, join(folder, `${"abc"[index]}.txt`), `draft ${"abc"[index]}\n`);
+    }
+
+    const first = await start();
+    await expectRestored(first, "draft a\n", "* a.txt — korvane");
+    // The next window starts once the one before is shown: c's never comes before b's.
+    const seen: string[] = [];
+    const bothShown = await poll(() => {
+      for (const name of ["b", "c"]) {
+        if (!seen.includes(name) && windowTitled(`* ${name}.txt — korvane`) !== "") seen.push(name);
+      }
+      return seen.length === 2;
+    }, 60_000);
+    expect(bothShown, "windows for the two other drafts").toBe(true);
+    expect(seen).toEqual(["b", "c"]);
+    for (const id of ids) expect(lockHeld(id), `draft ${id} claimed`).toBe(true);
   });
 });

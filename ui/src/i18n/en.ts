@@ -261,6 +261,11 @@ export const en = {
   },
   draft: {
     restored: "Restored unsaved changes from {time}",
+    off: "Unsaved changes are not kept as drafts: {detail}",
+    failing: "The draft of the unsaved changes cannot be written: {detail}",
+    keptAgain: "Unsaved changes are kept as a draft again",
+    openWaiting:
+      "{count} drafts of unsaved changes were left from earlier runs: {names}. Open them now, one window after another? (No keeps them for a later start.)",
   },
 };
 

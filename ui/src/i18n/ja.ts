@@ -263,5 +263,10 @@ export const ja: MessageShape<typeof en> = {
   },
   draft: {
     restored: "{time} の未保存の変更を復元しました",
+    off: "未保存の変更は下書きとして保存されません: {detail}",
+    failing: "未保存の変更の下書きを書き込めません: {detail}",
+    keptAgain: "未保存の変更は再び下書きとして保存されています",
+    openWaiting:
+      "以前の実行で残った未保存の変更の下書きが {count} 件あります: {names}。今すぐ 1 つずつ別のウィンドウで開きますか？（いいえを選ぶと次回の起動まで残ります）",
   },
 };

@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 216 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(216);
+  it("pin all 220 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(220);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

@@ -116,6 +116,23 @@ export interface FileReadAhead {
  * says how), a name where nothing is yet whose folder exists ("new"), or a name in a folder that
  * does not exist ("missing-folder").
  */
+/**
+ * How this window's drafts fare: kept, off for the window's life (the drafts folder cannot be
+ * used), or failing now (the last draft could not be written); `detail` says why.
+ */
+export interface DraftStatus {
+  state: "kept" | "off" | "failing";
+  detail: string;
+}
+
+const draftStates = ["kept", "off", "failing"] as const;
+
+/** A draft left by an earlier run that waits for the user's word: its file (null while untitled) and when it was written (ms since 1970 UTC). */
+export interface WaitingDraft {
+  path: string | null;
+  written: number;
+}
+
 export type StartFile =
   | ({ path: string; kind: "file" } & FileReadAhead)
   | { path: string; kind: "new" | "missing-folder" }
@@ -193,6 +210,9 @@ type CommandParameters = {
   import_theme_file: [args: { path: string }];
   export_theme_file: [args: { path: string; content: string }];
   take_start_file: [];
+  get_draft_status: [];
+  take_waiting_drafts: [];
+  open_waiting_drafts: [];
 };
 
 /** A command's name. */
@@ -382,6 +402,27 @@ const startFile: AnswerCheck<StartFile | null> = (answer, command) => {
   throw unexpected(command, answer, "a start file or null");
 };
 
+const draftStatus: AnswerCheck<DraftStatus> = (answer, command) => {
+  if (isRecord(answer) && isOneOf(draftStates, answer.state) && typeof answer.detail === "string") {
+    return { state: answer.state, detail: answer.detail };
+  }
+  throw unexpected(command, answer, "a draft status");
+};
+
+const waitingDrafts: AnswerCheck<WaitingDraft[]> = (answer, command) => {
+  if (Array.isArray(answer)) {
+    const drafts = answer.flatMap((draft: unknown) =>
+      isRecord(draft) &&
+      (draft.path === null || typeof draft.path === "string") &&
+      Number.isInteger(draft.written)
+        ? [{ path: draft.path, written: draft.written as number }]
+        : [],
+    );
+    if (drafts.length === answer.length) return drafts;
+  }
+  throw unexpected(command, answer, "a list of drafts");
+};
+
 const answerChecks = {
   read_file: text,
   write_file: done,
@@ -406,6 +447,9 @@ const answerChecks = {
   recover_document: recoveredDocument,
   recover_saved_file: savedFile,
   take_start_file: startFile,
+  get_draft_status: draftStatus,
+  take_waiting_drafts: waitingDrafts,
+  open_waiting_drafts: done,
 } satisfies { [C in CommandName]: AnswerCheck<unknown> };
 
 /** What a command answers once checked. */

@@ -73,6 +73,8 @@ import { linesOf, readOpenedText } from "./openedText";
 import { shortcutFor, suppressesDefault, type ShortcutAction } from "./shortcuts";
 import { readAhead, showPage, type OpenWay } from "./startDocument";
 import { StatusNotice } from "./statusNotice.svelte";
+import { followDraftStatus } from "./draftNotice";
+import { offerWaitingDrafts } from "./waitingDrafts";
 import { DocumentSync } from "./documentSync";
 import { scheduleUpdateFlow } from "./updateFlow";
 
@@ -337,6 +339,7 @@ export class Workspace {
         () => onCloseRequested((event) => this.handleCloseRequest(event)),
         () => onDragDrop((event) => this.handleDragDrop(event)),
         () => this.diskChanges.subscribe(),
+        () => followDraftStatus((notice) => this.notice.show(notice)),
       ]) {
         try {
           keep(await subscribe());
@@ -344,6 +347,7 @@ export class Workspace {
           // Without the subscription the window keeps the shell's own behaviour.
         }
       }
+      await offerWaitingDrafts(this.#locale.current);
     })();
 
     return () => {

@@ -245,7 +245,7 @@ afterEach(() => {
 });
 
 describe("start-up", () => {
-  it("applies the defaults, loads the settings, focuses the editor, then listens for close, drop and changes on disk", async () => {
+  it("applies the defaults, loads the settings, focuses the editor, then listens for close, drop, changes on disk and the drafts' state, and tells the host it is shown", async () => {
     host.storedSettings = { theme: "nord", fontSize: 20, language: "ja", uiRadius: 3, cursorBlink: false };
     await started();
     expect(host.calls.map((call) => call.cmd).filter((cmd) => cmd !== "shell:window.set_title")).toEqual([
@@ -256,11 +256,15 @@ describe("start-up", () => {
       "shell:event.listen",
       "shell:event.listen",
       "shell:event.listen",
+      "shell:event.listen",
+      "get_draft_status",
+      "take_waiting_drafts",
     ]);
     expect(host.named("shell:event.listen").map((call) => call.args.event)).toEqual([
       "close-requested",
       "drag-drop",
       "document-changed-on-disk",
+      "draft-status",
     ]);
     expect(workspace.settings.fontSize).toBe(20);
     expect(document.documentElement.dataset.theme).toBe("nord");
@@ -284,7 +288,7 @@ describe("start-up", () => {
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(host.lastTitle()).toBe("Untitled — korvane");
     expect(host.boxes()).toEqual([]);
-    expect(host.named("shell:event.listen")).toHaveLength(3);
+    expect(host.named("shell:event.listen")).toHaveLength(4);
   });
 
   it.each([
@@ -329,7 +333,7 @@ describe("start-up", () => {
         .named("shell:event.unlisten")
         .map((call) => call.args.event)
         .sort(),
-    ).toEqual(["close-requested", "document-changed-on-disk", "drag-drop"]);
+    ).toEqual(["close-requested", "document-changed-on-disk", "draft-status", "drag-drop"]);
     key({ key: "=", ctrlKey: true });
     expect(workspace.settings.fontSize).toBe(14);
   });
