@@ -24,8 +24,8 @@ describe("the message tables", () => {
     expect(textsOf(table)).toStrictEqual(texts);
   });
 
-  it("pin all 220 keys of each language", () => {
-    expect(Object.keys(englishTexts)).toHaveLength(220);
+  it("pin all 221 keys of each language", () => {
+    expect(Object.keys(englishTexts)).toHaveLength(221);
     expect(Object.keys(japaneseTexts)).toEqual(Object.keys(englishTexts));
   });
 });

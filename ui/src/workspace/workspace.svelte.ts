@@ -701,10 +701,9 @@ export class Workspace {
     }
     if (picked === null) return;
     const { path, encoding } = picked;
-    await this.#open(
-      path,
-      encodingNames.find((name) => name === encoding),
-    );
+    await this.#open(path, {
+      encoding: encodingNames.find((name) => name === encoding),
+    });
   }
 
   /**
