@@ -3,11 +3,15 @@
 # Both install whatever is missing first (Debian packages, npm packages).
 
 BUILD_DIR := build
+, := ,
 # The Debian package's own build: no tests, Debian's flags, updates left to the package manager.
 PACKAGE_DIR := $(BUILD_DIR)/package
 JOBS := $(shell nproc)
+# ccache, when installed, keeps object files across build folders and clean checkouts.
+COMPILER_LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build run test lint native-test windows-check ui-test e2e bench format clean package package-check
+.PHONY: all deps build run test lint native-test windows-check ui-test e2e bench format clean package package-check \
+	fuzz-build fuzz-smoke fuzz
 
 all: build
 
@@ -15,7 +19,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(COMPILER_LAUNCHER) > /dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -23,7 +27,7 @@ run: build
 
 test: build
 	@scripts/lint.sh
-	@$(MAKE) --no-print-directory native-test windows-check ui-test package-check e2e
+	@$(MAKE) --no-print-directory native-test fuzz-smoke windows-check ui-test package-check e2e
 	@RUNS=1 bench/startup.sh
 	@node bench/editor-typing.mjs 1 5
 	@node bench/workspace.mjs 1 10
@@ -51,6 +55,28 @@ native-test: build
 			ctest --test-dir $(CURDIR)/$(BUILD_DIR) --output-on-failure -j $(JOBS); \
 		status=$$?; chown -R "$$(id -u):$$(id -g)" $(BUILD_DIR)/Testing; rm -rf "$$scratch"; exit $$status; \
 	fi
+
+# The fuzz targets of tests/fuzz/, built by clang-19 with AddressSanitizer and
+# UndefinedBehaviorSanitizer (cmake/sanitizers.cmake) in a folder of their own beside build/,
+# with the page that build/ embeds. Every report stops the target, so the run fails. The
+# run-time options and suppressions: tests/sanitizers/.
+ASAN_DIR := build-asan
+fuzz-build: build
+	@CC=clang-19 CXX=clang++-19 cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(COMPILER_LAUNCHER) \
+		-DKORVANE_SANITIZE=address$(,)undefined -DKORVANE_FUZZ=ON \
+		-DKORVANE_PREBUILT_PAGE=$(CURDIR)/$(BUILD_DIR)/ui_resources.c > /dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target korvane_fuzz_targets
+
+# Each fuzz target for 20 s, from its seed corpus in tests/fuzz/corpus/; the inputs it finds
+# go to build-asan/fuzz-corpus/, a failing input to its crashes/ folder. `make fuzz` runs each
+# for FUZZ_SECONDS (10 minutes unless given) and keeps what they found in fuzz-corpus/, out of
+# the repository.
+FUZZ_SMOKE_SECONDS := 20
+FUZZ_SECONDS ?= 600
+fuzz-smoke: fuzz-build
+	@tests/fuzz/run.sh $(ASAN_DIR) $(ASAN_DIR)/fuzz-corpus $(FUZZ_SMOKE_SECONDS)
+fuzz: fuzz-build
+	@tests/fuzz/run.sh $(ASAN_DIR) fuzz-corpus $(FUZZ_SECONDS)
 
 # The Windows-only pieces of the commands cannot run here; this compiles and links them.
 windows-check: deps
@@ -84,9 +110,9 @@ bench: build
 	@bench/startup-frames.sh
 
 format: deps
-	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' \
+	@git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' 'tests/fuzz/*.cpp' 'tests/fuzz/*.hpp' \
 		'cmake/*.cpp' 'tests/e2e/support/*.c' 'bench/*.c' | xargs clang-format -i
 	@cd ui && npx prettier --write --log-level warn . && ../ui/node_modules/.bin/prettier --write --log-level warn ../tests/e2e ../bench
 
 clean:
-	rm -rf $(BUILD_DIR) ui/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) ui/dist

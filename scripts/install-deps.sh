@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libfontconfig-dev
   libuchardet-dev libglib2.0-dev
   libgtest-dev googletest clang-format clang-tidy-19
+  clang-19 libclang-rt-19-dev
   g++-mingw-w64-x86-64
   xvfb xauth openbox xcompmgr xfwm4 xdotool wmctrl x11-utils dbus dbus-x11 webkit2gtk-driver minisign
   libglib2.0-bin at-spi2-core python3-pyatspi

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' 'cmake/*.cpp' 'tests/e2e/support/*.c' 'bench/*.c')
+mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.hpp' 'tests/native/*.cpp' 'tests/native/*.hpp' 'tests/fuzz/*.cpp' 'tests/fuzz/*.hpp' 'cmake/*.cpp' 'tests/e2e/support/*.c' 'bench/*.c')
 echo "clang-format: ${#cpp_files[@]} files"
 clang-format --dry-run -Werror "${cpp_files[@]}"
 

@@ -1,5 +1,8 @@
 #include "commands/json_check.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace korvane::commands {
@@ -40,6 +43,15 @@ struct syntax_watcher {
 } // namespace
 
 std::optional<std::string> json_syntax_error(std::string_view text) {
+  // The reader takes a zero byte for the end of the text and would pass whatever follows it;
+  // JSON text holds none, not even inside a string.
+  if (const auto zero = text.find('\0'); zero != std::string_view::npos) {
+    const auto before = text.substr(0, zero);
+    const auto line_start = before.rfind('\n');
+    return "syntax error at line " + std::to_string(std::ranges::count(before, '\n') + 1) + ", column " +
+           std::to_string(zero - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1) +
+           ": a zero byte is not JSON";
+  }
   syntax_watcher watcher;
   json::sax_parse(text, &watcher);
   return watcher.error;

@@ -91,7 +91,13 @@ std::optional<std::string> decode_text(std::string bytes, text_encoding encoding
   const std::string_view mark = byte_order_mark(is_utf8(encoding) ? text_encoding::utf8_bom : encoding);
   const std::size_t skipped = !mark.empty() && bytes.starts_with(mark) ? mark.size() : 0;
   if (!is_utf8(encoding)) {
-    return convert_to_utf8(std::string_view(bytes).substr(skipped), encoding);
+    auto text = convert_to_utf8(std::string_view(bytes).substr(skipped), encoding);
+    // An ESC that starts no escape sequence ISO-2022-JP knows is passed on as a character, which
+    // no ISO-2022-JP text holds and which could not be written back.
+    if (text && encoding == text_encoding::iso_2022_jp && text->find('\x1b') != std::string::npos) {
+      return std::nullopt;
+    }
+    return text;
   }
   if (!is_valid_utf8(std::string_view(bytes).substr(skipped))) {
     return std::nullopt;
@@ -104,6 +110,11 @@ std::expected<std::string, unencodable_character> encode_text(std::string text, 
   if (is_utf8(encoding)) {
     text.insert(0, byte_order_mark(encoding));
     return text;
+  }
+  // ISO-2022-JP switches character sets with ESC sequences: an ESC of the text, written as it
+  // is, would read back as one of them and change the text after it.
+  if (const auto escape = text.find('\x1b'); encoding == text_encoding::iso_2022_jp && escape != std::string::npos) {
+    return std::unexpected(unencodable_character{.character = "\x1b", .position = position_in_text(text, escape)});
   }
   auto converted = convert_from_utf8(text, encoding);
   if (!converted) {

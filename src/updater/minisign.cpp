@@ -12,6 +12,10 @@ namespace {
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  // libsodium takes no null buffer, which an empty vector's and an empty view's data may be.
+  if (text.empty()) {
+    return std::vector<std::uint8_t>{};
+  }
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \r\n\t", &length, nullptr,

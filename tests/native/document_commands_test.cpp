@@ -190,6 +190,9 @@ TEST_F(document_commands, a_given_encoding_decides_without_detection) {
       {"\xFF\xFE\x00\xD8\x61\x00"s, "UTF-16 LE"}, // a lone surrogate
       {"\x82", "Shift_JIS"},                      // a lead byte cut short
       {"caf\x81", "Windows-1252"},                // a byte Windows-1252 leaves undefined
+      // An ESC that starts no ISO-2022-JP escape sequence (found by fuzzing): read as a
+      // character, it could never be written back.
+      {*file_bytes(fs::path(KORVANE_FIXTURES) / "fuzz/iso-2022-jp-stray-escape.txt"), "ISO-2022-JP"},
   };
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.encoding);
@@ -260,12 +263,13 @@ TEST_F(document_commands, a_character_the_encoding_cannot_hold_stops_the_save_an
     int line;
     int column;
   } cases[] = {
-      {"Windows-1252", "LF", "café\nnaïve ✓ ok", "✓", 2, 7}, // after letters it holds
-      {"Shift_JIS", "CRLF", "日本語\n\nテスト😀", "😀", 3, 4}, // lines counted in the CRLF text
-      {"ISO-8859-1", "CR", "a\nb\nc€", "€", 3, 2},           // lines counted in the CR text
-      {"KOI8-R", "LF", "Привет\ncafé", "é", 2, 4},           // two-byte UTF-8 counts one column
-      {"EUC-KR", "CRLF", "한국어\n日本語 😀", "😀", 2, 5},     // the first it cannot hold
-      {"Windows-1252", "LF", "ok नमस्ते", "न", 1, 4},          // three bytes led by E0
+      {"Windows-1252", "LF", "café\nnaïve ✓ ok", "✓", 2, 7},   // after letters it holds
+      {"Shift_JIS", "CRLF", "日本語\n\nテスト😀", "😀", 3, 4},   // lines counted in the CRLF text
+      {"ISO-8859-1", "CR", "a\nb\nc€", "€", 3, 2},             // lines counted in the CR text
+      {"KOI8-R", "LF", "Привет\ncafé", "é", 2, 4},             // two-byte UTF-8 counts one column
+      {"EUC-KR", "CRLF", "한국어\n日本語 😀", "😀", 2, 5},       // the first it cannot hold
+      {"ISO-2022-JP", "LF", "日本\nab\x1b$Bcd", "\x1b", 2, 3}, // would read back as a switch to JIS X 0208
+      {"Windows-1252", "LF", "ok नमस्ते", "न", 1, 4},            // three bytes led by E0
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(sample.encoding);

@@ -136,5 +136,14 @@ TEST(minisign_malformed, unreadable_keys_and_signatures_are_refused) {
   }
 }
 
+// Found by fuzzing: an empty line where the key or a signature should be was passed to
+// libsodium as a null buffer, which the AddressSanitizer build's UBSan reports.
+TEST(minisign_malformed, an_empty_key_or_signature_line_is_refused) {
+  EXPECT_FALSE(
+      parse_public_key(read_text(std::filesystem::path(KORVANE_FIXTURES) / "fuzz/key-with-empty-key-line.pub")));
+  const std::vector<std::uint8_t> data{1, 2, 3};
+  EXPECT_FALSE(verify(data, "untrusted comment: s\n\ntrusted comment: t\n\n", public_key{}));
+}
+
 } // namespace
 } // namespace korvane::updater

@@ -96,7 +96,14 @@ TEST_F(theme_store, malformed_json_names_the_line_and_writes_nothing) {
   const struct {
     std::string content;
     const char* line;
-  } cases[] = {{"{", "line 1"}, {"{\n  \"a\": 1,\n}", "line 3"}, {"", "line 1"}, {"[1] 2", "line 1"}};
+  } cases[] = {{"{", "line 1"},
+               {"{\n  \"a\": 1,\n}", "line 3"},
+               {"", "line 1"},
+               {"[1] 2", "line 1"},
+               // The JSON reader took a zero byte for the end, so what followed (not even UTF-8
+               // here, found by fuzzing) was stored and then refused by the load.
+               {*file_bytes(fs::path(KORVANE_FIXTURES) / "fuzz/theme-with-zero-byte.json"), "line 1"},
+               {std::string("{\n}\0", 4), "line 2"}};
   for (const auto& sample : cases) {
     SCOPED_TRACE(sample.content);
     const auto answer = save("Broken.korvane-theme.json", sample.content);

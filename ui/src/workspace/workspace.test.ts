@@ -211,6 +211,19 @@ async function idle(): Promise<void> {
   flushSync();
 }
 
+/**
+ * Waits, a task at a time, until `condition` holds: for the event a test is about, however long a
+ * loaded machine takes to get there. The bound is a count of tasks, not a time: a loaded machine
+ * runs fewer tasks before the event, never more, so only a fault that never brings it gets there.
+ */
+async function until(condition: () => boolean, what: string): Promise<void> {
+  for (let tasks = 0; !condition(); tasks++) {
+    if (tasks === 10_000) throw new Error(`${what} did not happen`);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  await idle();
+}
+
 async function started(panels = allPanels): Promise<Workspace> {
   workspace = new Workspace(panels);
   editor = new FakeEditor();
@@ -532,7 +545,7 @@ describe("New", () => {
     type("!");
     host.answers.ask.push(false);
     key({ key: "n", ctrlKey: true });
-    await idle();
+    await until(() => host.answers.ask.length === 0, "the question's answer");
     expect(host.boxes()).toEqual(["You have unsaved changes. Continue?"]);
     expect(host.named("shell:dialog.ask")[0]?.args).toMatchObject({ title: "korvane", kind: "warning" });
     expect([workspace.filePath, workspace.isDirty, workspace.editorKey]).toEqual(["/n/notes.txt", true, 1]);
@@ -575,15 +588,21 @@ describe("New", () => {
     async (_, length, step, collections) => {
       host.files.set("/big.txt", `${"x".repeat(length - 1)}\n`);
       await started();
+      editor.focused = false;
       await workspace.openPath("/big.txt");
       if (step === "new") {
-        await idle();
+        await until(() => editor.focused, "the opened file's view");
         host.calls.length = 0;
+        editor.focused = false;
         await workspace.newDocument();
       }
-      await idle();
+      // The new view takes the keyboard in the frame that decides on the collection.
+      await until(() => editor.focused, "the new view");
       expect(host.named("shell:window.release_memory")).toHaveLength(collections);
     },
+    // A million characters take seconds on a loaded machine (9 s at a load of 18 on 2 cores): the
+    // case waits on its events, and its timeout only ends a run that hangs.
+    300_000,
   );
 });
 
