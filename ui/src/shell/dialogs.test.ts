@@ -1,6 +1,15 @@
 import { beforeEach, describe, expect, it } from "vitest";
 
-import { ask, choose, message, open, openWithEncoding, save, shapeFilters, type DialogFilter } from "./dialogs";
+import {
+  ask,
+  choose,
+  message,
+  open,
+  openWithEncoding,
+  save,
+  shapeFilters,
+  type DialogFilter,
+} from "./dialogs";
 import { installFakeBridge, type BridgeCall } from "./testBridge";
 
 describe("filter shaping", () => {
