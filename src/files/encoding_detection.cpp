@@ -26,7 +26,9 @@ std::optional<detected_text> decoded_as(std::string_view bytes, text_encoding en
   if (!can_convert(encoding)) {
     return std::nullopt;
   }
-  auto text = convert_to_utf8(bytes, encoding);
+  // Through the strict decoder itself, whose checks (a stray ESC in ISO-2022-JP) a
+  // detected text must pass as a chosen one does: what is read must save back.
+  auto text = decode_text(std::string(bytes), encoding);
   if (!text) {
     return std::nullopt;
   }

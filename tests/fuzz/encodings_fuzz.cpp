@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto chosen = encodings[data[0] % encodings.size()];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  if (const auto detected = decode_detected(bytes)) {
+  // The locale leads the fallback order: detection is checked under a Japanese one and a plain one.
+  const std::string_view locale = (data[0] & 0x80) != 0 ? "ja_JP.UTF-8" : "C.UTF-8";
+  if (const auto detected = decode_detected(bytes, locale)) {
     require_round_trip(bytes, detected->text, detected->encoding);
   }
   if (const auto decoded = decode_text(bytes, chosen)) {

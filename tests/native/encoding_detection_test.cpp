@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         detection_case{"iso_2022_jp", "\x1B$B$3$s$K$A$O\x1B(B\n", english, "ISO-2022-JP", "こんにちは\n"},
         // An escape that is not ISO-2022-JP's (a terminal's colour) leaves the text UTF-8.
         detection_case{"terminal_colours_stay_utf8", "\x1B[31mred\x1B[0m\n", english, "UTF-8", "\x1B[31mred\x1B[0m\n"},
+        // ISO-2022-JP's escapes beside an ESC it does not know: not ISO-2022-JP, which could
+        // not write that ESC back, but the 7-bit UTF-8 it also is (found by fuzzing).
+        detection_case{"stray_escape_beside_iso_2022_jp",
+                       "\x1B$B$3$s\x1B(B \x1B"
+                       "B'$\n",
+                       english, "UTF-8",
+                       "\x1B$B$3$s\x1B(B \x1B"
+                       "B'$\n"},
         detection_case{"utf16_le_without_mark",
                        "G\x00r\x00\xFC\x00\xDF\x00"
                        "e\x00,\x00 \x00\xE5"
