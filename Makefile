@@ -67,14 +67,16 @@ fuzz-build: build
 		-DKORVANE_PREBUILT_PAGE=$(CURDIR)/$(BUILD_DIR)/ui_resources.c > /dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target korvane_fuzz_targets
 
-# Each fuzz target for 20 s, from its seed corpus in tests/fuzz/corpus/; the inputs it finds
+# Each fuzz target for 20,000 runs from a fixed seed (the same commit, the same result; 120 s
+# only ends a hung one), from its seed corpus in tests/fuzz/corpus/; the inputs it finds
 # go to build-asan/fuzz-corpus/, a failing input to its crashes/ folder. `make fuzz` runs each
 # for FUZZ_SECONDS (10 minutes unless given) and keeps what they found in fuzz-corpus/, out of
 # the repository.
-FUZZ_SMOKE_SECONDS := 20
+FUZZ_SMOKE_SECONDS := 120
+FUZZ_SMOKE_RUNS := 20000
 FUZZ_SECONDS ?= 600
 fuzz-smoke: fuzz-build
-	@tests/fuzz/run.sh $(ASAN_DIR) $(ASAN_DIR)/fuzz-corpus $(FUZZ_SMOKE_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_SMOKE_RUNS) tests/fuzz/run.sh $(ASAN_DIR) $(ASAN_DIR)/fuzz-corpus $(FUZZ_SMOKE_SECONDS)
 fuzz: fuzz-build
 	@tests/fuzz/run.sh $(ASAN_DIR) fuzz-corpus $(FUZZ_SECONDS)
 

@@ -1,5 +1,6 @@
 #include "updater/manifest.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,7 +32,8 @@ std::expected<std::string, std::string> signature_text(const std::string& field,
   if (field.starts_with("untrusted comment:")) {
     return field;
   }
-  std::vector<unsigned char> decoded(field.size());
+  // Never empty: libsodium takes no null buffer, which an empty vector may give.
+  std::vector<unsigned char> decoded(std::max<std::size_t>(field.size(), 1));
   std::size_t length = 0;
   if (sodium_base642bin(decoded.data(), decoded.size(), field.data(), field.size(), " \r\n\t", &length, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) != 0) {

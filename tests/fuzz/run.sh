@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build for a bounded time each:
 #   tests/fuzz/run.sh BUILD_DIR CORPUS_DIR SECONDS
+# With FUZZ_RUNS set, each target makes that many runs from a fixed seed instead (SECONDS then
+# only ends a hung target), so one commit always gives the same result: what make test runs.
 # Each target starts from the inputs it found before (CORPUS_DIR/<target>, kept out of the
 # repository) and its seeds (tests/fuzz/corpus/<target>), adds what it finds to the first, and
 # prints its executions per second and in all. A crash, a failed check or a sanitizer report
@@ -20,7 +22,9 @@ for program in "${targets[@]}"; do
   name=${program##*/korvane_fuzz_}
   mkdir -p "$corpus/$name"
   log="$corpus/$name.log"
-  if ! tests/sanitizers/environment.sh "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  bound=(-max_total_time="$seconds")
+  if [[ -n ${FUZZ_RUNS:-} ]]; then bound+=(-runs="$FUZZ_RUNS" -seed=1); fi
+  if ! tests/sanitizers/environment.sh "$program" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$corpus/crashes/$name-" \
     "$corpus/$name" "tests/fuzz/corpus/$name" > "$log" 2>&1; then
     failed+=("$name")
