@@ -538,8 +538,9 @@ describe("files dragged in from another program", () => {
     );
     const dropped = (await seenEvents(korvane)).filter((e) => e.name === "drag-drop").at(-1);
     expect(dropped?.payload).toEqual({ type: "drop", paths: [`${work}/caf\uEFE9.txt`] });
+    // The title shows the byte as the desktop does, as U+FFFD.
     expect(await korvane.browser.execute(() => document.querySelector(".titlebar .title")?.textContent)).toBe(
-      "caf\uEFE9.txt — korvane",
+      "caf\uFFFD.txt — korvane",
     );
   });
 });
