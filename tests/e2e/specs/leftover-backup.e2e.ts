@@ -42,9 +42,10 @@ it("opening the file asks, and Yes puts the earlier text in the editor as an uns
   const earlier = "the first line\nthe second line\n";
   writeFileSync(join(work, `.notes.txt.korvane-${endedProcess()}-0.backup`), earlier);
   app = await launchKorvane({ args: [file] });
-  await waitForEditor(app);
-
+  // The file given at start is not in until the question is answered, so the editor takes the
+  // keyboard only after it.
   await answerQuestion(app, true);
+  await waitForEditor(app);
   const asked = (await dialogLog(app)).find((dialog) => dialog.kind === "ask");
   expect(asked?.message).toMatch(
     /^A copy of this file's earlier content was left by a save that did not finish \(.+\)\. Restore it\?$/,
