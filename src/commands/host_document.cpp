@@ -137,6 +137,14 @@ std::optional<document_snapshot> host_document::unsaved() const {
       .format = format_, .text = text_.utf8(), .cursor = cursor_, .dirty = dirty_, .version = version_};
 }
 
+std::optional<saved_file_place> host_document::saved_file() const {
+  const std::lock_guard lock(mutex_);
+  if (dirty_ || !format_.path) {
+    return std::nullopt;
+  }
+  return saved_file_place{.path = *format_.path, .encoding = format_.encoding, .cursor = cursor_};
+}
+
 void host_document::changed() const {
   std::function<void()> hook;
   {

@@ -27,6 +27,13 @@ struct document_format {
   std::string line_ending = "LF";
 };
 
+/// Where a clean document's file is: its path, encoding and the cursor in it.
+struct saved_file_place {
+  std::string path;
+  std::string encoding;
+  std::int64_t cursor = 0;
+};
+
 /// The document at one moment.
 struct document_snapshot {
   document_format format;
@@ -96,6 +103,9 @@ public:
   [[nodiscard]] bool has_unsaved_changes() const;
   /// Everything at one moment when there are unsaved changes; else nothing.
   [[nodiscard]] std::optional<document_snapshot> unsaved() const;
+  /// The file of a clean document and the cursor in it, without copying the text; nothing
+  /// while it is unsaved or untitled.
+  [[nodiscard]] std::optional<saved_file_place> saved_file() const;
 
 private:
   /// Under the lock: `units` becomes the whole text at `version`, and no opened text is held any more.

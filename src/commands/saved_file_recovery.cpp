@@ -5,15 +5,12 @@
 namespace korvane::commands {
 
 shell::command_result recover_saved_file(const host_document& document) {
-  auto kept = document.snapshot();
-  if (kept.dirty || !kept.format.path) {
+  auto saved = document.saved_file();
+  if (!saved) {
     return nullptr;
   }
   return nlohmann::json{
-      {"path", std::move(*kept.format.path)},
-      {"encoding", std::move(kept.format.encoding)},
-      {"cursor", kept.cursor},
-  };
+      {"path", std::move(saved->path)}, {"encoding", std::move(saved->encoding)}, {"cursor", saved->cursor}};
 }
 
 } // namespace korvane::commands
